@@ -1,0 +1,291 @@
+#include "engine/data/template.h"
+
+#include "engine/core/log.h"
+#include "engine/data/codecs.h"
+
+namespace engine {
+
+namespace {
+
+[[maybe_unused]] const bool kTemplateLoader = [] {
+    Resources::RegisterLoader<Template>({".json"}, [](const std::string& file, const std::string& path) -> std::shared_ptr<Asset> {
+        std::string text;
+        if (!ReadFile(file, text)) return nullptr;
+        Json j = Json::parse(text, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            Log::Error("Template " + file + ": not a JSON object");
+            return nullptr;
+        }
+        auto t = std::make_shared<Template>();
+        t->json = std::move(j);
+        t->file = file;
+        t->path = path;
+        return t;
+    });
+    return true;
+}();
+
+const std::set<std::string> kNodeKeys = {"name", "tag", "layer", "active", "transform", "components", "children", "template", "overrides", "comment"};
+
+void ApplyTransform(GameObject* go, const Json& t, LoadContext& ctx) {
+    if (!t.is_object()) { ctx.Fail("transform must be an object"); return; }
+    for (auto& [k, v] : t.items()) {
+        ctx.currentField = "transform." + k;
+        Vector3 val(0.f);
+        if (k == "position") { if (codec::ReadFloats(v, &val.x, 3, ctx)) go->transform()->SetLocalPosition(val); }
+        else if (k == "rotation") { if (codec::ReadFloats(v, &val.x, 3, ctx)) go->transform()->SetLocalRotation(math::Euler(val)); }
+        else if (k == "scale") {
+            if (v.is_number()) go->transform()->SetLocalScale(Vector3(v.get<float>()));
+            else if (codec::ReadFloats(v, &val.x, 3, ctx)) go->transform()->SetLocalScale(val);
+        } else ctx.Fail("unknown transform key");
+    }
+}
+
+void ApplyFields(Component* c, const ComponentType& type, const Json& obj, LoadContext& ctx, bool allowMeta) {
+    for (auto& [k, v] : obj.items()) {
+        if (allowMeta && (k == "type" || k == "enabled" || k == "comment")) continue;
+        ctx.currentField = type.name + "." + k;
+        const FieldInfo* f = type.FindField(k);
+        if (!f) { ctx.Fail("unknown field"); continue; }
+        f->read(static_cast<void*>(c), v, ctx);
+    }
+}
+
+GameObject* BuildNode(const Json& node, World& world, Transform* parent, LoadContext& ctx, std::vector<std::unique_ptr<LoadContext>>& nested, int depth);
+
+void ApplyNodeHeader(GameObject* go, const Json& node, LoadContext& ctx) {
+    if (node.contains("name")) { ctx.currentField = "name"; if (node["name"].is_string()) go->name = node["name"]; else ctx.Fail("name must be a string"); }
+    if (node.contains("tag")) { ctx.currentField = "tag"; if (node["tag"].is_string()) go->tag = node["tag"]; else ctx.Fail("tag must be a string"); }
+    if (node.contains("layer")) {
+        ctx.currentField = "layer";
+        if (node["layer"].is_number_integer() && node["layer"].get<int>() >= 0 && node["layer"].get<int>() < 32) go->layer = node["layer"];
+        else ctx.Fail("layer must be an integer 0..31");
+    }
+    if (node.contains("active")) { ctx.currentField = "active"; if (node["active"].is_boolean()) go->SetActiveFlagForLoad(node["active"].get<bool>()); else ctx.Fail("active must be a bool"); }
+    if (node.contains("transform")) ApplyTransform(go, node["transform"], ctx);
+}
+
+void BuildChildren(GameObject* go, const Json& node, World& world, LoadContext& ctx, std::vector<std::unique_ptr<LoadContext>>& nested, int depth) {
+    if (!node.contains("children")) return;
+    ctx.currentField = "children";
+    if (!node["children"].is_array()) { ctx.Fail("children must be a list"); return; }
+    for (auto& ch : node["children"]) BuildNode(ch, world, go->transform(), ctx, nested, depth + 1);
+}
+
+GameObject* BuildNode(const Json& node, World& world, Transform* parent, LoadContext& ctx, std::vector<std::unique_ptr<LoadContext>>& nested, int depth) {
+    if (depth > 64) { ctx.Fail("templates nested too deeply"); return nullptr; }
+    if (!node.is_object()) { ctx.currentField = "children"; ctx.Fail("an object node must be a JSON object"); return nullptr; }
+    for (auto& [k, v] : node.items()) {
+        if (!kNodeKeys.count(k)) { ctx.currentField = k; ctx.Fail("unknown key of an object node"); }
+    }
+    if (node.contains("template")) {
+        ctx.currentField = "template";
+        if (!node["template"].is_string()) { ctx.Fail("template must be a resource path"); return nullptr; }
+        std::string path = node["template"];
+        auto tpl = Resources::Load<Template>(path);
+        if (!tpl) { ctx.Fail("missing template '" + path + "'"); return nullptr; }
+        auto inner = std::make_unique<LoadContext>(&world, tpl->file);
+        GameObject* go = BuildNode(tpl->json, world, parent, *inner, nested, depth + 1);
+        inner->root = go;
+        if (inner->failed) ctx.failed = true;
+        nested.push_back(std::move(inner));
+        if (!go) return nullptr;
+        ApplyNodeHeader(go, node, ctx);
+        if (node.contains("overrides")) {
+            ctx.currentField = "overrides";
+            if (!node["overrides"].is_object()) ctx.Fail("overrides must be an object");
+            else
+                for (auto& [typeName, fields] : node["overrides"].items()) {
+                    ctx.currentField = "overrides." + typeName;
+                    const ComponentType* t = ComponentRegistry::Get().Find(typeName);
+                    Component* target = nullptr;
+                    if (t)
+                        for (auto& c : go->Components())
+                            if (c->Type().IsA(*t)) { target = c.get(); break; }
+                    if (!target) { ctx.Fail("no such component on the instance"); continue; }
+                    if (fields.contains("enabled") && fields["enabled"].is_boolean()) target->SetEnabledFlagForLoad(fields["enabled"].get<bool>());
+                    ApplyFields(target, target->Type(), fields, ctx, true);
+                }
+        }
+        BuildChildren(go, node, world, ctx, nested, depth);
+        return go;
+    }
+    GameObject* go = world.CreateDetached("GameObject");
+    if (parent) world.AttachChildForLoad(go, parent);
+    ApplyNodeHeader(go, node, ctx);
+    if (!ctx.root && depth == 0) ctx.root = go;
+    if (node.contains("components")) {
+        ctx.currentField = "components";
+        if (!node["components"].is_array()) ctx.Fail("components must be a list");
+        else
+            for (auto& cj : node["components"]) {
+                ctx.currentField = "components";
+                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) { ctx.Fail("a component needs a \"type\""); continue; }
+                std::string typeName = cj["type"];
+                ctx.currentField = typeName;
+                const ComponentType* t = ComponentRegistry::Get().Find(typeName);
+                if (!t) { ctx.Fail("unknown component type '" + typeName + "'"); continue; }
+                if (!t->factory) { ctx.Fail("component type '" + typeName + "' is abstract"); continue; }
+                auto comp = t->factory();
+                Component* raw = comp.get();
+                go->AddComponentRaw(std::move(comp), false);
+                if (cj.contains("enabled")) {
+                    ctx.currentField = typeName + ".enabled";
+                    if (cj["enabled"].is_boolean()) raw->SetEnabledFlagForLoad(cj["enabled"].get<bool>());
+                    else ctx.Fail("enabled must be a bool");
+                }
+                ApplyFields(raw, *t, cj, ctx, true);
+            }
+    }
+    BuildChildren(go, node, world, ctx, nested, depth);
+    return go;
+}
+
+void RunDeferred(LoadContext& ctx) {
+    // Deferred resolutions may not add more, but guard anyway.
+    for (size_t i = 0; i < ctx.deferred.size(); ++i) ctx.deferred[i]();
+    ctx.deferred.clear();
+}
+
+} // namespace
+
+void LoadContext::Fail(const std::string& what) {
+    failed = true;
+    Log::Error("Template " + file + ": " + (currentField.empty() ? std::string() : "field '" + currentField + "': ") + what);
+}
+
+GameObject* LoadContext::ResolvePath(const std::string& path) {
+    GameObject* found = nullptr;
+    if (!sceneRoots.empty()) {
+        std::string first = path.substr(0, path.find('/'));
+        std::string rest = path.find('/') == std::string::npos ? "" : path.substr(path.find('/') + 1);
+        for (auto* r : sceneRoots) {
+            if (r->name != first) continue;
+            if (rest.empty()) { found = r; break; }
+            if (Transform* t = r->transform()->Find(rest)) { found = t->gameObject(); break; }
+        }
+    } else if (root) {
+        if (path.empty() || path == ".") found = root;
+        else if (Transform* t = root->transform()->Find(path)) found = t->gameObject();
+    }
+    if (!found) Fail("broken reference '" + path + "'");
+    return found;
+}
+
+std::shared_ptr<Template> Template::FromJson(Json j, const std::string& name) {
+    auto t = std::make_shared<Template>();
+    t->json = std::move(j);
+    t->file = name;
+    t->path = name;
+    return t;
+}
+
+GameObject* Template::Instantiate(World& world, Transform* parent) const { return Build(world, parent, nullptr, nullptr); }
+
+GameObject* Template::InstantiateAt(World& world, Transform* parent, const Vector3& position, const Quaternion& rotation) const {
+    return Build(world, parent, &position, &rotation);
+}
+
+GameObject* Template::Build(World& world, Transform* parent, const Vector3* position, const Quaternion* rotation) const {
+    if (IsScene()) {
+        Log::Error("Template " + file + ": a scene cannot be instantiated as an object");
+        return nullptr;
+    }
+    LoadContext ctx(&world, file);
+    std::vector<std::unique_ptr<LoadContext>> nested;
+    GameObject* go = BuildNode(json, world, nullptr, ctx, nested, 0);
+    if (go) ctx.root = go;
+    for (auto& n : nested) RunDeferred(*n);
+    RunDeferred(ctx);
+    bool failed = ctx.failed;
+    for (auto& n : nested) failed = failed || n->failed;
+    if (!go || failed) {
+        if (go) world.DestroyImmediate(go);
+        return nullptr;
+    }
+    // Parent first, so creation steps see it; then the whole tree's steps.
+    world.AttachLoaded(go, parent);
+    if (position) go->transform()->SetPosition(*position);
+    if (rotation) go->transform()->SetRotation(*rotation);
+    world.ActivateTrees({go});
+    return go;
+}
+
+bool Template::InstantiateScene(World& world) const {
+    if (!IsScene() || !json["roots"].is_array()) {
+        Log::Error("Template " + file + ": a scene needs a \"roots\" list");
+        return false;
+    }
+    LoadContext ctx(&world, file);
+    std::vector<std::unique_ptr<LoadContext>> nested;
+    std::vector<GameObject*> roots;
+    for (auto& node : json["roots"]) {
+        ctx.root = nullptr;
+        GameObject* go = BuildNode(node, world, nullptr, ctx, nested, 0);
+        if (go) roots.push_back(go);
+    }
+    ctx.root = nullptr;
+    ctx.sceneRoots = roots;
+    for (auto& n : nested) RunDeferred(*n);
+    RunDeferred(ctx);
+    bool failed = ctx.failed;
+    for (auto& n : nested) failed = failed || n->failed;
+    if (failed) {
+        for (auto* r : roots) world.DestroyImmediate(r);
+        return false;
+    }
+    for (auto* r : roots) world.AttachLoaded(r, nullptr);
+    world.ActivateTrees(roots);
+    return true;
+}
+
+GameObject* Instantiate(const std::shared_ptr<Template>& tpl, Transform* parent) {
+    if (!tpl || !World::Current()) return nullptr;
+    return tpl->Instantiate(*World::Current(), parent);
+}
+
+GameObject* Instantiate(const std::shared_ptr<Template>& tpl, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+    if (!tpl || !World::Current()) return nullptr;
+    // Place before the creation steps run, as an engine would.
+    return tpl->InstantiateAt(*World::Current(), parent, position, rotation);
+}
+
+GameObject* InstantiateTemplate(const std::string& path, Transform* parent) {
+    auto tpl = Resources::Load<Template>(path);
+    if (!tpl) {
+        Log::Error("Template not found: " + path);
+        return nullptr;
+    }
+    return Instantiate(tpl, parent);
+}
+
+Json DumpWorld(const World& world) {
+    Json out = Json::array();
+    for (GameObject* go : world.AllObjects()) {
+        Json o;
+        o["path"] = go->transform()->Path();
+        o["name"] = go->name;
+        o["tag"] = go->tag;
+        o["layer"] = go->layer;
+        o["activeSelf"] = go->activeSelf();
+        o["activeInHierarchy"] = go->activeInHierarchy();
+        o["position"] = FieldCodec<Vector3>::Write(go->transform()->position());
+        o["rotation"] = FieldCodec<Vector3>::Write(go->transform()->eulerAngles());
+        o["scale"] = FieldCodec<Vector3>::Write(go->transform()->localScale());
+        Json comps = Json::array();
+        for (auto& c : go->Components()) {
+            Json cj;
+            cj["type"] = c->TypeName();
+            cj["enabled"] = c->enabled();
+            Json fields = Json::object();
+            for (auto* f : c->Type().AllFields()) fields[f->name] = f->write(static_cast<const void*>(c.get()));
+            cj["fields"] = fields;
+            comps.push_back(cj);
+        }
+        o["components"] = comps;
+        out.push_back(o);
+    }
+    return out;
+}
+
+} // namespace engine

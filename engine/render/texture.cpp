@@ -1,0 +1,72 @@
+#include "engine/render/texture.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/render/overlay.h"
+
+namespace engine {
+
+namespace {
+void (*g_release)(unsigned) = nullptr;
+struct OverlayEntry { int token; int order; Overlays::Drawer drawer; };
+std::vector<OverlayEntry>& Entries() { static std::vector<OverlayEntry> v; return v; }
+int g_nextOverlay = 1;
+}
+
+void SetTextureReleaseHook(void (*hook)(unsigned)) { g_release = hook; }
+
+Texture::~Texture() {
+    if (glHandle && g_release) g_release(glHandle);
+}
+
+std::shared_ptr<Texture> Texture::FromRGBA(int w, int h, std::vector<uint8_t> pixels) {
+    auto t = std::make_shared<Texture>();
+    t->width = w;
+    t->height = h;
+    t->rgba = std::move(pixels);
+    t->rgba.resize(static_cast<size_t>(w) * h * 4, 0);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::Solid(const Color& c, int w, int h) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = static_cast<uint8_t>(std::clamp(c.r, 0.f, 1.f) * 255 + 0.5f);
+        px[i + 1] = static_cast<uint8_t>(std::clamp(c.g, 0.f, 1.f) * 255 + 0.5f);
+        px[i + 2] = static_cast<uint8_t>(std::clamp(c.b, 0.f, 1.f) * 255 + 0.5f);
+        px[i + 3] = static_cast<uint8_t>(std::clamp(c.a, 0.f, 1.f) * 255 + 0.5f);
+    }
+    return FromRGBA(w, h, std::move(px));
+}
+
+Color Texture::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+}
+
+std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> t) {
+    auto s = std::make_shared<Sprite>();
+    s->texture = std::move(t);
+    return s;
+}
+
+int Overlays::Add(int sortOrder, Drawer d) {
+    int t = g_nextOverlay++;
+    Entries().push_back({t, sortOrder, std::move(d)});
+    std::stable_sort(Entries().begin(), Entries().end(), [](const OverlayEntry& a, const OverlayEntry& b) { return a.order < b.order; });
+    return t;
+}
+
+void Overlays::Remove(int token) {
+    auto& v = Entries();
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const OverlayEntry& e) { return e.token == token; }), v.end());
+}
+
+void Overlays::DrawAll(OverlaySink& sink) {
+    auto snapshot = Entries();
+    for (auto& e : snapshot) e.drawer(sink);
+}
+
+} // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+// Images on the CPU side; the renderer uploads them on first use. Works
+// without any GL context, so UI logic and tests can use them headless.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/data/resources.h"
+
+namespace engine {
+
+class Texture : public Asset {
+public:
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;   // width * height * 4, rows top to bottom
+    bool linearFilter = true;
+    // Bumped when pixels change so the renderer re-uploads.
+    uint64_t version = 1;
+    // Renderer-owned GL handle (0 until uploaded).
+    unsigned glHandle = 0;
+    uint64_t uploadedVersion = 0;
+
+    static std::shared_ptr<Texture> FromRGBA(int w, int h, std::vector<uint8_t> pixels);
+    static std::shared_ptr<Texture> Solid(const Color& c, int w = 1, int h = 1);
+    Color GetPixel(int x, int y) const;
+    ~Texture() override;
+};
+
+// A region of a texture ("Sprites/..." PNG files load as one sprite each).
+class Sprite : public Asset {
+public:
+    std::shared_ptr<Texture> texture;
+    Vector4 uv{0, 0, 1, 1};        // u0, v0, u1, v1 (v from the top)
+    Vector4 border{0, 0, 0, 0};    // nine-slice borders in pixels: left, bottom, right, top
+    Vector2 size() const { return texture ? Vector2(texture->width * (uv.z - uv.x), texture->height * (uv.w - uv.y)) : Vector2(0.f); }
+    static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> t);
+};
+
+// Called by the renderer when a texture dies so its GL handle is freed.
+void SetTextureReleaseHook(void (*hook)(unsigned));
+
+} // namespace engine
