@@ -218,7 +218,8 @@ bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
 void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
     Impl* impl = ActiveImpl();
     if (!impl || !a || !b || a == b) return;
-    auto key = std::minmax(a->InstanceId(), b->InstanceId());
+    uint64_t x = a->InstanceId(), y = b->InstanceId();
+    auto key = std::make_pair(std::min(x, y), std::max(x, y));
     if (ignore) impl->ignoredPairs.insert(key);
     else impl->ignoredPairs.erase(key);
 }
@@ -226,7 +227,8 @@ void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
 bool Physics::GetIgnoreCollision(Collider* a, Collider* b) {
     Impl* impl = ActiveImpl();
     if (!impl || !a || !b) return false;
-    return impl->ignoredPairs.count(std::minmax(a->InstanceId(), b->InstanceId())) > 0;
+    uint64_t x = a->InstanceId(), y = b->InstanceId();
+    return impl->ignoredPairs.count(std::make_pair(std::min(x, y), std::max(x, y))) > 0;
 }
 
 Vector3 Physics::gravity() {
