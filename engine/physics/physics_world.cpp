@@ -61,7 +61,9 @@ public:
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         Actor* x = ActorOf(a);
         Actor* y = ActorOf(b);
-        return x && y && impl_->ActorsMayTouch(x, y);
+        // Query probes are not in the world and have no actor: they touch anything.
+        if (!x || !y) return true;
+        return impl_->ActorsMayTouch(x, y);
     }
 
 private:
