@@ -70,6 +70,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     bool all = false;
     std::vector<Hit> hits;
 
+    // The default convex ray test loses precision on large shapes (a ground box).
+    RayCallback() { m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; }
+
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.AcceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }

@@ -19,7 +19,9 @@ float Fin(float v, float fallback = 0.f) { return std::isfinite(v) ? v : fallbac
 
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     WheelRay(const btVector3& from, const btVector3& to, const Impl* impl, const BodyRec* car, int layer)
-        : ClosestRayResultCallback(from, to), impl_(impl), car_(car), layer_(layer) {}
+        : ClosestRayResultCallback(from, to), impl_(impl), car_(car), layer_(layer) {
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     ColliderRec* rec = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -164,12 +166,11 @@ void Impl::SimulateWheels() {
         float damping = std::max(0.f, Fin(w->wheelDampingRate));
         float omega = Fin(w->omega_);
         omega += motor / x.inertia * step;
-        float brakeDelta = brake / x.inertia * step;
-        if (std::fabs(omega) <= brakeDelta) omega = 0.f;
-        else omega -= std::copysign(brakeDelta, omega);
         omega -= omega * std::min(1.f, damping * step / x.inertia);
+        const float brakeImpulse = brake * step;   // angular impulse the brake can give this step
 
         WheelHit hit;
+        bool tyreBraked = false;   // the tyre solve applied the brake
         if (x.grounded) {
             btRigidBody* car = x.car->body.get();
             bool carMovable = !x.car->kinematic;
@@ -178,7 +179,8 @@ void Impl::SimulateWheels() {
             btVector3 heading = ToBt(rot * Vector3(std::sin(steer), 0.f, std::cos(steer)));
             btVector3 fwd = heading - x.normal * heading.dot(x.normal);
             float longSlip = 0.f, sideSlip = 0.f;
-            if (fwd.length2() > 1e-8f) {
+            tyreBraked = fwd.length2() > 1e-8f;
+            if (tyreBraked) {
                 fwd.normalize();
                 btVector3 side = x.normal.cross(fwd);
                 side.normalize();
@@ -188,17 +190,42 @@ void Impl::SimulateWheels() {
                 // Along the tyre: the contact patch against the rim.
                 btVector3 rel = PointVelocity(car, x.point) - PointVelocity(x.ground, x.point);
                 float vLong = rel.dot(fwd);
+                float invCar = InvMass(car, carMovable, x.point, fwd) + InvMass(x.ground, x.groundMovable, x.point, fwd);
                 float slipSpeed = vLong - omega * x.radius;
                 longSlip = Fin(slipSpeed / std::max(std::fabs(vLong), 1.f));
-                float maxForce = w->forwardFriction.Evaluate(longSlip) * x.load;
-                float impulse = -std::copysign(Fin(maxForce * step), slipSpeed);
-                float invCar = InvMass(car, carMovable, x.point, fwd) + InvMass(x.ground, x.groundMovable, x.point, fwd);
-                float invWheel = x.radius * x.radius / x.inertia;
-                float limit = std::fabs(slipSpeed) / (invCar + invWheel);
-                impulse = std::clamp(Fin(impulse), -limit, limit);
+                bool locked = false;
+                float impulse = 0.f;
+                if (brakeImpulse > 0.f) {
+                    // Can the brake hold the wheel still against the tyre's pull?
+                    float lockSlip = Fin(vLong / std::max(std::fabs(vLong), 1.f));
+                    float lockMax = Fin(w->forwardFriction.Evaluate(lockSlip) * x.load * step);
+                    float j = -std::copysign(lockMax, vLong);
+                    if (invCar > 1e-12f) j = std::clamp(j, -std::fabs(vLong) / invCar, std::fabs(vLong) / invCar);
+                    else j = 0.f;
+                    if (std::fabs(j * x.radius - x.inertia * omega) <= brakeImpulse) {
+                        locked = true;
+                        impulse = j;
+                        omega = 0.f;
+                        longSlip = lockSlip;
+                    }
+                }
+                if (!locked) {
+                    // The brake slips: it slows the spin as far as it can, then the tyre couples rim and road.
+                    if (brakeImpulse > 0.f) {
+                        float d = std::min(std::fabs(omega), brakeImpulse / x.inertia);
+                        omega -= std::copysign(d, omega);
+                    }
+                    slipSpeed = vLong - omega * x.radius;
+                    longSlip = Fin(slipSpeed / std::max(std::fabs(vLong), 1.f));
+                    float maxForce = w->forwardFriction.Evaluate(longSlip) * x.load;
+                    impulse = -std::copysign(Fin(maxForce * step), slipSpeed);
+                    float invWheel = x.radius * x.radius / x.inertia;
+                    float limit = std::fabs(slipSpeed) / (invCar + invWheel);
+                    impulse = std::clamp(Fin(impulse), -limit, limit);
+                    omega -= impulse * x.radius / x.inertia;
+                }
                 Push(car, carMovable, fwd * impulse, x.point);
                 Push(x.ground, x.groundMovable, -fwd * impulse, x.point);
-                omega -= impulse * x.radius / x.inertia;
 
                 // Across the tyre.
                 rel = PointVelocity(car, x.point) - PointVelocity(x.ground, x.point);
@@ -223,6 +250,10 @@ void Impl::SimulateWheels() {
             w->hitCollider_.Reset(x.groundRec ? x.groundRec->collider : nullptr);
         } else {
             w->hitCollider_.Reset();
+        }
+        if (!tyreBraked && brakeImpulse > 0.f) {
+            float d = std::min(std::fabs(omega), brakeImpulse / x.inertia);
+            omega -= std::copysign(d, omega);
         }
         omega = Fin(omega);
         w->omega_ = omega;
