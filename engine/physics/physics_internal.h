@@ -80,6 +80,7 @@ struct ColliderRec {
     int childIndex = -1;
     uint64_t syncedVersion = 0;
     bool warnedConcave = false;
+    bool dead = false;   // unregistered during a dispatch; freed when it ends
 };
 
 struct BodySettings {
@@ -120,9 +121,8 @@ struct BodyRec {
 
 // One touching pair this step, lower instance id first.
 struct PairNow {
-    uint64_t idA = 0, idB = 0;
-    uint64_t serialA = 0, serialB = 0;
-    Ref<Collider> a, b;
+    ColliderRec* a = nullptr;
+    ColliderRec* b = nullptr;
     bool trigger = false;
     uint32_t contactBegin = 0, contactEnd = 0;
 };
@@ -136,11 +136,11 @@ struct ContactRaw {
     float impulse;
 };
 
-// A pair remembered from the last step.
+// A pair remembered from the last step. Records of colliders switched off
+// between steps are purged from this list at once, so the pointers hold.
 struct PairState {
-    uint64_t idA, idB;
-    uint64_t serialA, serialB;
-    Ref<Collider> a, b;
+    ColliderRec* a;
+    ColliderRec* b;
     bool trigger;
 };
 
@@ -182,7 +182,8 @@ struct Impl {
     std::vector<PairState> nextPairs;
     std::vector<ContactRaw> contacts;
     std::vector<PairNow> now;
-    std::vector<Ref<Component>> scratchComponents;
+    std::vector<Component*> scratchComponents;
+    std::vector<std::unique_ptr<ColliderRec>> graveyard;
     Collision scratchCollision;
     bool dispatching = false;
     static constexpr int kEnter = 0, kStay = 1, kExit = 2;
@@ -214,7 +215,7 @@ struct Impl {
     void ApplySettings(BodyRec* b);
     void ApplyMassProps(BodyRec* b);
     BodyRec* FindBody(const Component* c) const;
-    void PurgePairs(uint64_t serial);
+    void PurgePairs(const ColliderRec* r);
 
     Pose ObjectPoseFromTransform(const BodyRec* b) const;
     Pose ObjectPoseFromBody(const BodyRec* b) const;
@@ -229,14 +230,14 @@ struct Impl {
     void WriteBack();
     void CollectContacts();
     void Dispatch();
-    void Deliver(int kind, const PairNow* pair, const PairState* old);
+    void Deliver(int kind, ColliderRec* a, ColliderRec* b, bool trigger, const PairNow* pair);
 
     void SimulateWheels();
 
     bool LayersCollide(int a, int b) const { return (layerCollides[a & 31] >> (b & 31)) & 1u; }
     bool CollidersMayTouch(const ColliderRec* a, const ColliderRec* b) const;
     bool ActorsMayTouch(const Actor* a, const Actor* b) const;
-    bool Live(const Ref<Collider>& ref, uint64_t serial) const;
+    static bool Live(const ColliderRec* r) { return !r->dead; }
 
     // Queries (physics_queries.cpp).
     void PrepareQuery();

@@ -45,10 +45,13 @@ float DampingFor(float perSecond, float dt) {
     return std::clamp(d, 0.f, 1.f);
 }
 
-bool Doomed(const GameObject* go) {
-    for (const Transform* t = go->transform(); t; t = t->parent())
-        if (t->gameObject()->IsDestroyRequested()) return true;
-    return false;
+// Active in the hierarchy and not waiting for destruction.
+bool Receives(const GameObject* go) {
+    for (const Transform* t = go->transform(); t; t = t->parent()) {
+        const GameObject* g = t->gameObject();
+        if (!g->activeSelf() || g->IsDestroyRequested()) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -166,11 +169,16 @@ void Impl::UnregisterCollider(Collider* c) {
     if (!r) return;
     Detach(r);
     unassigned.erase(std::remove(unassigned.begin(), unassigned.end(), r), unassigned.end());
-    PurgePairs(r->serial);
+    PurgePairs(r);
     c->rec_ = nullptr;
     auto it = std::find_if(colliders.begin(), colliders.end(), [r](const auto& p) { return p.get() == r; });
     if (it != colliders.end()) {
         std::swap(*it, colliders.back());
+        if (dispatching) {
+            // Reports still queued in this dispatch point at it.
+            colliders.back()->dead = true;
+            graveyard.push_back(std::move(colliders.back()));
+        }
         colliders.pop_back();
     }
 }
@@ -228,16 +236,9 @@ BodyRec* Impl::FindBody(const Component* c) const {
     return nullptr;
 }
 
-void Impl::PurgePairs(uint64_t serial) {
+void Impl::PurgePairs(const ColliderRec* r) {
     if (dispatching) return;   // the dispatch drops them when it ends
-    pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
-                               [serial](const PairState& p) { return p.serialA == serial || p.serialB == serial; }),
-                pairs.end());
-}
-
-bool Impl::Live(const Ref<Collider>& ref, uint64_t serial) const {
-    Collider* c = ref.Get();
-    return c && c->rec_ && c->rec_->serial == serial;
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [r](const PairState& p) { return p.a == r || p.b == r; }), pairs.end());
 }
 
 // ------------------------------------------------------------------ structure
@@ -854,18 +855,7 @@ void Impl::CollectContacts() {
     for (uint32_t i = 0; i < contacts.size();) {
         uint32_t j = i;
         while (j < contacts.size() && contacts[j].a == contacts[i].a && contacts[j].b == contacts[i].b) ++j;
-        const ContactRaw& c = contacts[i];
-        PairNow p;
-        p.idA = c.a->id;
-        p.idB = c.b->id;
-        p.serialA = c.a->serial;
-        p.serialB = c.b->serial;
-        p.a = c.a->ref;
-        p.b = c.b->ref;
-        p.trigger = c.trigger;
-        p.contactBegin = i;
-        p.contactEnd = j;
-        now.push_back(std::move(p));
+        now.push_back(PairNow{contacts[i].a, contacts[i].b, contacts[i].trigger, i, j});
         i = j;
     }
 }
@@ -878,49 +868,41 @@ void Impl::Dispatch() {
         if (j == pairs.size()) order = -1;
         else if (i == now.size()) order = 1;
         else {
-            auto kn = std::make_pair(now[i].idA, now[i].idB);
-            auto ko = std::make_pair(pairs[j].idA, pairs[j].idB);
+            auto kn = std::make_pair(now[i].a->id, now[i].b->id);
+            auto ko = std::make_pair(pairs[j].a->id, pairs[j].b->id);
             order = kn < ko ? -1 : (ko < kn ? 1 : 0);
         }
         if (order < 0) {
-            Deliver(kEnter, &now[i], nullptr);
+            Deliver(kEnter, now[i].a, now[i].b, now[i].trigger, &now[i]);
             ++i;
         } else if (order > 0) {
-            Deliver(kExit, nullptr, &pairs[j]);
+            Deliver(kExit, pairs[j].a, pairs[j].b, pairs[j].trigger, nullptr);
             ++j;
         } else {
-            bool same = now[i].serialA == pairs[j].serialA && now[i].serialB == pairs[j].serialB &&
-                        now[i].trigger == pairs[j].trigger;
-            Deliver(same ? kStay : kEnter, &now[i], nullptr);
+            // Same ids but another registration (switched off and on): a new pair.
+            bool same = now[i].a == pairs[j].a && now[i].b == pairs[j].b && now[i].trigger == pairs[j].trigger;
+            Deliver(same ? kStay : kEnter, now[i].a, now[i].b, now[i].trigger, &now[i]);
             ++i;
             ++j;
         }
     }
     dispatching = false;
     nextPairs.clear();
-    for (auto& p : now) {
-        if (!Live(p.a, p.serialA) || !Live(p.b, p.serialB)) continue;
-        nextPairs.push_back(PairState{p.idA, p.idB, p.serialA, p.serialB, p.a, p.b, p.trigger});
-    }
+    for (auto& p : now)
+        if (Live(p.a) && Live(p.b)) nextPairs.push_back(PairState{p.a, p.b, p.trigger});
     pairs.swap(nextPairs);
+    graveyard.clear();
 }
 
-void Impl::Deliver(int kind, const PairNow* pair, const PairState* old) {
-    const Ref<Collider>& refA = pair ? pair->a : old->a;
-    const Ref<Collider>& refB = pair ? pair->b : old->b;
-    const uint64_t serialA = pair ? pair->serialA : old->serialA;
-    const uint64_t serialB = pair ? pair->serialB : old->serialB;
-    const bool trigger = pair ? pair->trigger : old->trigger;
+void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, const PairNow* pair) {
     for (int side = 0; side < 2; ++side) {
-        const Ref<Collider>& self = side ? refB : refA;
-        const Ref<Collider>& other = side ? refA : refB;
-        const uint64_t selfSerial = side ? serialB : serialA;
-        const uint64_t otherSerial = side ? serialA : serialB;
-        if (!Live(self, selfSerial) || !Live(other, otherSerial)) return;
-        Collider* sc = self.Get();
-        Collider* oc = other.Get();
-        BodyRec* sb = sc->rec_->body;
-        BodyRec* ob = oc->rec_->body;
+        ColliderRec* self = side ? rb : ra;
+        ColliderRec* other = side ? ra : rb;
+        if (!Live(self) || !Live(other)) return;
+        Collider* sc = self->collider;
+        Collider* oc = other->collider;
+        BodyRec* sb = self->body;
+        BodyRec* ob = other->body;
         if (!trigger) {
             Collision& col = scratchCollision;
             col.collider = oc;
@@ -947,19 +929,24 @@ void Impl::Deliver(int kind, const PairNow* pair, const PairState* old) {
                 }
             }
         }
+        // The collider's object, then the body's object when it is another one.
+        // Both outlive this loop while the collider is live: destroying either
+        // switches the collider off.
         GameObject* first = sc->gameObject();
         GameObject* second = sb && sb->rb->gameObject() != first ? sb->rb->gameObject() : nullptr;
         for (GameObject* target : {first, second}) {
             if (!target) continue;
-            Ref<GameObject> targetRef(target);
             scratchComponents.clear();
-            for (auto& c : target->Components()) scratchComponents.emplace_back(c.get());
+            for (auto& c : target->Components()) scratchComponents.push_back(c.get());
             for (size_t k = 0; k < scratchComponents.size(); ++k) {
-                Component* comp = scratchComponents[k].Get();
-                if (!comp) continue;
-                GameObject* g = targetRef.Get();
-                if (!g || !g->activeInHierarchy() || Doomed(g)) break;
-                if (!Live(self, selfSerial) || !Live(other, otherSerial)) return;
+                Component* comp = scratchComponents[k];
+                if (!Live(self) || !Live(other)) return;
+                // A component destroyed at once by an earlier callback has left the list.
+                const auto& list = target->Components();
+                if (!(k < list.size() && list[k].get() == comp) &&
+                    std::none_of(list.begin(), list.end(), [comp](const auto& p) { return p.get() == comp; }))
+                    continue;
+                if (!Receives(target)) break;
                 if (trigger) {
                     if (kind == kEnter) comp->OnTriggerEnter(oc);
                     else if (kind == kStay) comp->OnTriggerStay(oc);
