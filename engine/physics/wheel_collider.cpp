@@ -142,7 +142,10 @@ void WheelCollider::Reflect(TypeBuilder<WheelCollider>& t) {
         .Field("mass", &WheelCollider::mass)
         .Field("wheelDampingRate", &WheelCollider::wheelDampingRate)
         .Field("forwardFriction", &WheelCollider::forwardFriction)
-        .Field("sidewaysFriction", &WheelCollider::sidewaysFriction);
+        .Field("sidewaysFriction", &WheelCollider::sidewaysFriction)
+        .Field("motorTorque", &WheelCollider::motorTorque)
+        .Field("brakeTorque", &WheelCollider::brakeTorque)
+        .Field("steerAngle", &WheelCollider::steerAngle);
 }
 
 ENGINE_REGISTER_COMPONENT(WheelCollider, Collider)

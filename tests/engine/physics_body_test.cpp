@@ -252,6 +252,18 @@ TEST_F(BodyTest, DragSlowsBodies) {
     EXPECT_NEAR(rb->velocity().x, 10.f * std::pow(0.98f, 50.f), 0.05f);
 }
 
+TEST_F(BodyTest, GravityCanChangeAndBeSwitchedOffPerBody) {
+    GameObject* a = BodyBox("A", {0, 10, 0});
+    GameObject* b = BodyBox("B", {5, 10, 0});
+    b->GetComponent<Rigidbody>()->useGravity = false;
+    Physics::SetGravity({0, 0, -5});
+    EXPECT_EQ(Physics::gravity(), Vector3(0, 0, -5));
+    Steps(50);
+    EXPECT_NEAR(a->GetComponent<Rigidbody>()->velocity().z, -5.f, 1e-3f);
+    EXPECT_NEAR(a->transform()->position().y, 10.f, 1e-4f);
+    EXPECT_EQ(b->GetComponent<Rigidbody>()->velocity(), Vector3(0.f));
+}
+
 TEST_F(BodyTest, NonFiniteInputsAreRefused) {
     LogCapture cap;
     GameObject* go = BodyBox("Box", {0, 5, 0});

@@ -272,6 +272,74 @@ TEST_F(ContactTest, ChildCollidersReportToTheirObjectAndTheBodyObject) {
     EXPECT_EQ(s->attachedRigidbody(), car->GetComponent<Rigidbody>());
 }
 
+TEST_F(ContactTest, ChildSolidCollidersReportCollisionsToTheBodyObjectToo) {
+    GameObject* ground = Ground();
+    Listen(ground);
+    GameObject* car = Make("Car", {0, 2, 0});
+    car->AddComponent<Rigidbody>();
+    Listen(car);
+    GameObject* hull = Make("Hull", {0, 2, 0}, car->transform());
+    hull->AddComponent<BoxCollider>();
+    Listen(hull);
+    Events first;
+    for (int i = 0; i < 60 && first.empty(); ++i) first = Step();
+    EXPECT_EQ(first, (Events{"CollisionEnter:Ground:Hull", "CollisionEnter:Hull:Ground", "CollisionEnter:Car:Ground"}));
+    EXPECT_EQ(car->GetComponent<Listener>()->lastEnter.contacts.at(0).thisCollider, hull->GetComponent<Collider>());
+}
+
+TEST_F(ContactTest, TriggersRideOnFallingBodies) {
+    Zone("Zone", {0, -5, 0});
+    GameObject* ball = Sphere("Ball", {0, 5, 0}, 0.2f, false, true, false);
+    ball->GetComponent<Rigidbody>()->useGravity = true;
+    GameObject* sensor = Make("Sensor", {0, 5, 0}, ball->transform());
+    auto* s = sensor->AddComponent<SphereCollider>();
+    s->radius = 0.3f;
+    s->isTrigger = true;
+    Listen(sensor);
+    int enterStep = -1;
+    for (int i = 0; i < 80 && enterStep < 0; ++i)
+        for (auto& e : Step())
+            if (e == "TriggerEnter:Sensor:Zone") enterStep = i;
+    ASSERT_GE(enterStep, 0);
+    // The sensor enters when it reaches the zone, not before: about 8.7 m of fall.
+    float y = sensor->transform()->position().y;
+    EXPECT_LT(y, -2.5f);
+    EXPECT_GT(y, -3.5f);
+}
+
+TEST_F(ContactTest, CallbacksMayDestroyAtOnce) {
+    GameObject* zone = Zone();
+    auto* second = Listen(zone);
+    zone->GetComponent<Listener>()->hook = [second](const std::string& kind, Collider*) {
+        if (kind == "TriggerEnter") DestroyImmediate(second);
+    };
+    GameObject* a = Mover("A", {0.5f, 0, 0});
+    GameObject* b = Mover("B", {-0.5f, 0, 1.2f});
+    Ref<GameObject> bRef(b);
+    a->GetComponent<Listener>()->hook = [bRef](const std::string&, Collider*) {
+        if (GameObject* g = bRef.Get()) DestroyImmediate(g);
+    };
+    // Zone's first listener destroys the second before it hears; A destroys B
+    // before the pair (Zone, B) comes up.
+    EXPECT_EQ(Step(), (Events{"TriggerEnter:Zone:A", "TriggerEnter:A:Zone"}));
+    EXPECT_EQ(Step(), (Events{"TriggerStay:Zone:A", "TriggerStay:A:Zone"}));
+}
+
+TEST_F(ContactTest, CompoundChildrenFollowTheLayerMatrixOneByOne) {
+    GameObject* zone = Zone();
+    zone->layer = 8;
+    GameObject* car = Make("Car", {0, 0, 0});
+    auto* rb = car->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    GameObject* left = Make("Left", {-0.5f, 0, 0}, car->transform());
+    left->AddComponent<BoxCollider>()->size = Vector3(0.5f);
+    GameObject* right = Make("Right", {0.5f, 0, 0}, car->transform());
+    right->AddComponent<BoxCollider>()->size = Vector3(0.5f);
+    right->layer = 9;
+    Physics::IgnoreLayerCollision(8, 9);
+    EXPECT_EQ(Step(), (Events{"TriggerEnter:Zone:Left"}));
+}
+
 TEST_F(ContactTest, LayerMatrixAndIgnoredPairsSilenceContacts) {
     GameObject* zone = Zone();
     GameObject* mover = Mover("Mover", {0.5f, 0, 0});
