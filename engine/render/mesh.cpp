@@ -214,7 +214,7 @@ void Revolve(Builder& b, const std::vector<Vector2>& profile, const std::vector<
 }
 
 std::shared_ptr<Mesh> MakeSphere() {
-    const int rings = 12, segments = 18;
+    const int rings = 12, segments = 20;
     std::vector<Vector2> prof, nor;
     for (int r = 0; r <= rings; ++r) {
         float phi = -kPi / 2 + kPi * r / rings;

@@ -41,6 +41,7 @@ public:
     void SetMesh(std::shared_ptr<Mesh> m);
     // The mesh to draw (shared or own), resolving "primitive" if needed.
     Mesh* DrawnMesh();
+    void Awake() override { DrawnMesh(); }
 
 private:
     bool ownMesh_ = false;

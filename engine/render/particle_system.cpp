@@ -214,8 +214,14 @@ void ParticleSystem::Step(float dt) {
     float left = dt;
     while (left > 0 && playing_) {
         float from = time_;
-        float to = std::min(duration, time_ + left);
-        left -= to - from;
+        float to = time_ + left;
+        // Only a step that reaches the end of the cycle leaves time over.
+        if (to >= duration) {
+            to = duration;
+            left = std::max(0.f, left - (to - from));
+        } else {
+            left = 0;
+        }
         if (emission.enabled) {
             float rate = 0.5f * (emission.rateOverTime.min + emission.rateOverTime.max);
             emitAccumulator_ += rate * (to - from);
