@@ -59,14 +59,16 @@ void main() {
 }
 )";
 
-const char* kLitFS = R"(#version 330 core
+// Compiled twice: with the alpha-test discard and without it, since a shader
+// that may discard loses the early depth test on the software rasteriser.
+const char* kLitFS = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform int uFlags;          // 1 texture, 2 vertex colours, 4 alpha test, 8 premultiply, 16 unlit
+uniform int uFlags;          // 1 texture, 2 vertex colours, 8 premultiply, 16 unlit
 uniform float uCutoff;
 uniform vec3 uEmission;
 uniform vec4 uUVST;
@@ -88,7 +90,9 @@ void main() {
         c *= texture(uTex, vec2(uv.x, 1.0 - uv.y));
     }
     if ((uFlags & 2) != 0) c *= vColor;
-    if ((uFlags & 4) != 0 && c.a < uCutoff) discard;
+#ifdef ALPHA_TEST
+    if (c.a < uCutoff) discard;
+#endif
     vec3 rgb = c.rgb;
     if ((uFlags & 16) == 0) {
         float nl = dot(vNormal, vNormal);
@@ -267,7 +271,7 @@ struct DrawItem {
 } // namespace
 
 struct GlRenderer::Impl {
-    GLuint litProgram = 0, flatProgram = 0;
+    GLuint flatProgram = 0;
     GLuint fbo = 0, colorTex = 0, depthRb = 0;
     GLuint instanceVbo = 0;
     GLuint streamVao = 0, streamVbo = 0;
@@ -285,19 +289,31 @@ struct GlRenderer::Impl {
     struct LitUniforms {
         GLint viewProj, color, tex, flags, cutoff, emission, uvst, ambient, dirCount, dirDir, dirColor, pointCount, pointPos,
             pointColor, fog, fogColor, camPos;
-    } lit{};
+    };
+    struct LitProgram {
+        GLuint id = 0;
+        LitUniforms u{};
+    };
+    LitProgram lits[2];   // [0] opaque and blended, [1] alpha tested
+    int currentLit = -1;
+    LitUniforms lit{};
     struct FlatUniforms {
         GLint mvp, tex, tint, premultiply;
     } flat{};
 
     bool Init() {
-        litProgram = Link(kLitVS, kLitFS);
+        for (int v = 0; v < 2; ++v) {
+            std::string fs = std::string("#version 330 core\n") + (v ? "#define ALPHA_TEST\n" : "") + kLitFS;
+            GLuint p = Link(kLitVS, fs.c_str());
+            if (!p) return false;
+            auto L = [&](const char* n) { return glGetUniformLocation(p, n); };
+            lits[v].id = p;
+            lits[v].u = {L("uViewProj"), L("uColor"), L("uTex"), L("uFlags"), L("uCutoff"), L("uEmission"), L("uUVST"), L("uAmbient"),
+                         L("uDirCount"), L("uDirDir"), L("uDirColor"), L("uPointCount"), L("uPointPos"), L("uPointColor"), L("uFog"),
+                         L("uFogColor"), L("uCamPos")};
+        }
         flatProgram = Link(kFlatVS, kFlatFS);
-        if (!litProgram || !flatProgram) return false;
-        auto L = [&](const char* n) { return glGetUniformLocation(litProgram, n); };
-        lit = {L("uViewProj"), L("uColor"), L("uTex"), L("uFlags"), L("uCutoff"), L("uEmission"), L("uUVST"), L("uAmbient"),
-               L("uDirCount"), L("uDirDir"), L("uDirColor"), L("uPointCount"), L("uPointPos"), L("uPointColor"), L("uFog"),
-               L("uFogColor"), L("uCamPos")};
+        if (!flatProgram) return false;
         auto F = [&](const char* n) { return glGetUniformLocation(flatProgram, n); };
         flat = {F("uMVP"), F("uTex"), F("uTint"), F("uPremultiply")};
 
@@ -345,7 +361,8 @@ struct GlRenderer::Impl {
     }
 
     void Destroy() {
-        if (litProgram) glDeleteProgram(litProgram);
+        for (auto& l : lits)
+            if (l.id) glDeleteProgram(l.id);
         if (flatProgram) glDeleteProgram(flatProgram);
         DestroyTarget();
         glDeleteBuffers(1, &instanceVbo);
@@ -523,7 +540,6 @@ struct GlRenderer::Impl {
         int flags = 0;
         if (m.mainTexture) flags |= 1;
         if (m.vertexColors) flags |= 2;
-        if (m.alphaTest()) flags |= 4;
         if (m.premultiply()) flags |= 8;
         if (m.unlit) flags |= 16;
         glUniform4f(lit.color, m.color.r, m.color.g, m.color.b, m.color.a);
@@ -788,12 +804,23 @@ struct GlRenderer::Impl {
             const auto& range = it.mesh->gpu.subMeshes[std::min<size_t>(it.subMesh, it.mesh->gpu.subMeshes.size() - 1)];
             if (range.count == 0) continue;
             if (!litBound) {
-                glUseProgram(litProgram);
-                glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-                glUniform1i(lit.tex, 0);
-                SetLights(cam, frustum, fs);
-                boundMaterial = nullptr;
+                // Per-camera uniforms go to both variants at once.
+                for (auto& l : lits) {
+                    glUseProgram(l.id);
+                    lit = l.u;
+                    glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+                    glUniform1i(lit.tex, 0);
+                    SetLights(cam, frustum, fs);
+                }
+                currentLit = -1;
                 litBound = true;
+            }
+            int variant = it.material->alphaTest() ? 1 : 0;
+            if (variant != currentLit) {
+                currentLit = variant;
+                glUseProgram(lits[variant].id);
+                lit = lits[variant].u;
+                boundMaterial = nullptr;
             }
             ApplyLitMaterial(*it.material);
             glBindVertexArray(it.mesh->gpu.vao);

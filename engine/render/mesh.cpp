@@ -214,7 +214,7 @@ void Revolve(Builder& b, const std::vector<Vector2>& profile, const std::vector<
 }
 
 std::shared_ptr<Mesh> MakeSphere() {
-    const int rings = 12, segments = 20;
+    const int rings = 10, segments = 16;
     std::vector<Vector2> prof, nor;
     for (int r = 0; r <= rings; ++r) {
         float phi = -kPi / 2 + kPi * r / rings;
@@ -229,7 +229,7 @@ std::shared_ptr<Mesh> MakeSphere() {
 
 std::shared_ptr<Mesh> MakeCapsule() {
     // Height 2, radius 0.5 along Y: hemispheres centred at +-0.5.
-    const int cap = 6, segments = 16;
+    const int cap = 4, segments = 12;
     std::vector<Vector2> prof, nor;
     for (int r = 0; r <= cap; ++r) {
         float phi = -kPi / 2 + (kPi / 2) * r / cap;
