@@ -47,6 +47,7 @@ public:
 
     bool IsNullDevice() const { return device_ == nullptr; }
     std::string DeviceName() const { return deviceName_; }
+    // Every request in order, one-shots that the voice cap dropped included.
     const std::deque<AudioPlay>& Plays() const { return plays_; }
     void ClearPlays() { plays_.clear(); }
     // Voices playing now, over all sources (paused ones excluded).
