@@ -193,11 +193,13 @@ TEST_F(AudioTest, CreateChecksItsShape) {
     }
 }
 
-TEST(AudioResources, ShippedEffectClipsLoad) {
+TEST(AudioResources, ShippedClipsLoad) {
     Log::SetConsole(false);
     Engine eng;   // the source tree's resources/
-    auto clips = Resources::LoadAll<AudioClip>("Sounds/Effects");
-    if (clips.empty()) GTEST_SKIP() << "no clips under resources/Sounds/Effects yet";
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (const char* folder : {"Sounds/Effects", "Sounds/Musics", "Sounds/Vehicle"})
+        for (auto& c : Resources::LoadAll<AudioClip>(folder)) clips.push_back(c);
+    if (clips.empty()) GTEST_SKIP() << "no clips under resources/Sounds yet";
     for (auto& c : clips) {
         SCOPED_TRACE(c->path);
         EXPECT_EQ(c->name, c->path.substr(c->path.rfind('/') + 1));
