@@ -113,6 +113,9 @@ struct CallRecord {
 
 class MediationSdk {
 public:
+    // The platform's name, as apps report it with impressions.
+    static constexpr const char* PlatformName = "StandInMediation";
+
     // Initialisation.
     static engine::Event<const SdkConfiguration&>& OnSdkInitializedEvent();
     static void SetUserId(const std::string& userId);
