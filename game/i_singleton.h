@@ -5,6 +5,12 @@
 #include "engine/core/world.h"
 #include "game/module.h"
 
+// Register a singleton class through an alias of its base, so the registry
+// sees the whole chain:
+//   using CoinModuleSingleton = ISingleton<CoinModule>;
+//   ENGINE_REGISTER_COMPONENT(CoinModuleSingleton, Module)
+//   ENGINE_REGISTER_COMPONENT(CoinModule, CoinModuleSingleton)
+
 template <class T>
 class ISingleton : public Module {
 public:
