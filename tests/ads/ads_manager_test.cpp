@@ -543,6 +543,37 @@ TEST_F(AdsTest, ACallbackThatMakesANewRequestIsServedNormally) {
     EXPECT_EQ(log, (std::vector<std::string>{"first true", "second false"}));
 }
 
+// ----- banner -----
+
+TEST_F(AdsTest, TheBannerIsShownFromSetUpAndItsBackgroundFollowsTheOverrides) {
+    using O = AdsManager::BooleanOverride;
+    Boot();
+    eng().Advance(1);
+    EXPECT_TRUE(MediationSdk::IsBannerShown(kBanner));
+    ASSERT_TRUE(ads().iBanner);
+    EXPECT_TRUE(ads().iBanner->activeSelf());
+    EXPECT_EQ(ads().bannerColor(), engine::Color(1, 1, 1, 1));
+    ads().HideBanner(true);
+    EXPECT_FALSE(MediationSdk::IsBannerShown(kBanner));
+    EXPECT_FALSE(ads().iBanner->activeSelf());
+    EXPECT_TRUE(ads().bannerHide());
+    struct Case { bool transparentConfig; O over; float x; } cases[] = {
+        {false, O::NoOverride, 1}, {false, O::True, 0}, {false, O::False, 1},
+        {true, O::NoOverride, 0},  {true, O::True, 0},  {true, O::False, 1},
+    };
+    for (auto& c : cases) {
+        hub->qxConfig->SetTransparentBannerBackground(c.transparentConfig);
+        ads().SetBannerTransparencyOverride(c.over);
+        EXPECT_EQ(ads().bannerColor(), engine::Color(c.x, c.x, c.x, c.x)) << c.transparentConfig << " " << static_cast<int>(c.over);
+    }
+    // Without banners nothing is created and the background stays hidden.
+    Boot({}, [](QXConfig& cfg) { cfg.UseBanners = false; });
+    eng().Advance(1);
+    EXPECT_EQ(SdkCalls("CreateBanner"), 0);
+    EXPECT_FALSE(ads().isEnableBanner());
+    EXPECT_FALSE(ads().iBanner->activeSelf());
+}
+
 // ----- counters and milestones -----
 
 TEST_F(AdsTest, DisplaysAndClicksAreCountedWithTheirMilestones) {

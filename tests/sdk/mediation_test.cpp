@@ -310,6 +310,43 @@ TEST_F(MediationTest, TheScreenModelAndThePlayersCloseAndClick) {
     EXPECT_EQ(MediationSdk::CallsNamed("CloseAd").size(), 1u);
 }
 
+// Records what the overlay drawers send to the screen.
+struct FakeSink : engine::OverlaySink {
+    std::vector<engine::OverlayVertex> vertices;
+    void DrawTriangles(const engine::Texture*, const engine::OverlayVertex* v, size_t n, const engine::ScreenRect*) override {
+        vertices.insert(vertices.end(), v, v + n);
+    }
+    int ScreenWidth() const override { return 576; }
+    int ScreenHeight() const override { return 1244; }
+    bool Covers(float w, float h) const {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (auto& v : vertices) {
+            x0 = std::min(x0, v.position.x); y0 = std::min(y0, v.position.y);
+            x1 = std::max(x1, v.position.x); y1 = std::max(y1, v.position.y);
+        }
+        return x0 <= 0 && y0 <= 0 && x1 >= w && y1 >= h;
+    }
+};
+
+TEST_F(MediationTest, TheOverlayCoversTheScreenOnlyWhileAnAdIsOnIt) {
+    Script();
+    Init();
+    LoadBoth();
+    FakeSink idle;
+    engine::Overlays::DrawAll(idle);
+    EXPECT_TRUE(idle.vertices.empty());
+    MediationSdk::ShowRewardedAd("rew");
+    eng->Frame();
+    FakeSink shown;
+    engine::Overlays::DrawAll(shown);
+    EXPECT_EQ(shown.vertices.size() % 3, 0u);
+    EXPECT_TRUE(shown.Covers(576, 1244));
+    eng->Advance(5);
+    FakeSink after;
+    engine::Overlays::DrawAll(after);
+    EXPECT_TRUE(after.vertices.empty());
+}
+
 TEST_F(MediationTest, ClosingARewardedAdBeforeItsRewardForfeitsIt) {
     Script({{"rewarded", {{"autoClose", false}}}});
     Init();
