@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace engine {

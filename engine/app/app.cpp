@@ -1,0 +1,247 @@
+#include "engine/app/app.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "engine/app/script.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/device/device.h"
+#include "engine/prefs/prefs.h"
+
+namespace engine {
+
+namespace {
+std::atomic<bool> g_signalQuit{false};
+void OnSignal(int) { g_signalQuit = true; }
+
+bool ParseUInt(const std::string& s, uint64_t& out) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    try {
+        out = std::stoull(s);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The log file gets every line as "[I] text", "[W] text" or "[E] text".
+class LogFile {
+public:
+    bool Open(const std::string& path) {
+        out_.open(path, std::ios::out | std::ios::trunc);
+        if (!out_) return false;
+        token_ = Log::AddSink([this](LogLevel l, const std::string& t) {
+            std::lock_guard<std::mutex> g(m_);
+            out_ << Log::Format(l, t) << '\n';
+            out_.flush();
+        });
+        return true;
+    }
+    ~LogFile() {
+        if (token_) Log::RemoveSink(token_);
+    }
+
+private:
+    std::ofstream out_;
+    std::mutex m_;
+    int token_ = 0;
+};
+
+// Commits preferences at the end of every frame that changed any, and at
+// pause and quit.
+class PrefsCommitSystem : public EngineSystem {
+public:
+    void OnEndOfFrame() override { Prefs::Commit(); }
+    void OnPause(bool paused) override { Prefs::OnApplicationPause(paused); }
+    void OnShutdown() override { Prefs::OnApplicationQuit(); }
+};
+}
+ENGINE_REGISTER_SYSTEM(PrefsCommitSystem, 1000)
+
+AppHooks& Hooks() {
+    static AppHooks h;
+    return h;
+}
+
+std::string DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/squad-patrol";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/squad-patrol";
+    return "./squad-patrol-data";
+}
+
+std::string Usage() {
+    return "usage: squad-patrol [--headless] [--data-dir DIR] [--seed N] [--build release|development]\n"
+           "                    [--frames N | --seconds S] [--script FILE|-] [--log FILE]";
+}
+
+bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) { error = a + " needs a value"; return false; }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
+        else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!ParseUInt(v, o.seed)) { error = "--seed needs a non-negative integer"; return false; }
+            o.seedSet = true;
+        } else if (a == "--build") {
+            if (!value(v)) return false;
+            if (v == "release") o.development = false;
+            else if (v == "development") o.development = true;
+            else { error = "--build is release or development"; return false; }
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            uint64_t n;
+            if (!ParseUInt(v, n)) { error = "--frames needs a non-negative integer"; return false; }
+            o.frames = static_cast<int64_t>(n);
+        } else if (a == "--seconds") {
+            if (!value(v)) return false;
+            try { o.seconds = std::stod(v); } catch (...) { o.seconds = -1; }
+            if (!(o.seconds >= 0)) { error = "--seconds needs a non-negative number"; return false; }
+        } else if (a == "--script") { if (!value(o.script)) return false; }
+        else if (a == "--log") { if (!value(o.logFile)) return false; }
+        else if (a == "--help" || a == "-h") { error = "help"; return false; }
+        else { error = "unknown argument " + a; return false; }
+    }
+    if (o.frames >= 0 && o.seconds >= 0) { error = "--frames and --seconds exclude each other"; return false; }
+    return true;
+}
+
+int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
+    LogFile logFile;
+    if (!o.logFile.empty() && !logFile.Open(o.logFile)) {
+        Log::Error("cannot open log file " + o.logFile);
+        return 1;
+    }
+    if (o.headless) {
+        // No display and no sound card: the offscreen video driver still gives GL.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    Device::SetDataDir(dataDir);
+    Device::SetBuildKind(o.development ? BuildKind::Development : BuildKind::Release);
+    Device::SetLaunchUrls(!o.headless);
+    Device::SetScreenSize(o.width, o.height);
+    Prefs::Open(dataDir);
+
+    std::unique_ptr<ScriptRunner> script;
+    if (!o.script.empty()) {
+        std::string err;
+        script = ScriptRunner::FromFile(o.script, err);
+        if (!script) {
+            Log::Error(err);
+            Prefs::Close();
+            return 1;
+        }
+    }
+
+    EngineOptions eo;
+    eo.headless = o.headless;
+    eo.render = true;
+    eo.dataDir = dataDir;
+    eo.seed = o.seedSet ? o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    eo.developmentBuild = o.development;
+    eo.windowWidth = o.width;
+    eo.windowHeight = o.height;
+    int exitCode = 0;
+    {
+        Engine engine(eo);
+        if (!boot(engine)) {
+            Log::Error("start-up failed");
+            exitCode = 1;
+        } else {
+            using Clock = std::chrono::steady_clock;
+            auto last = Clock::now();
+            int64_t frames = 0;
+            while (!engine.quitRequested() && !g_signalQuit) {
+                if (script && !script->BeforeFrame(engine)) {
+                    if (o.headless && !engine.quitRequested()) break;   // script done: headless runs end
+                    script.reset();
+                }
+                if (engine.quitRequested()) break;
+                if (!o.headless) {
+                    SDL_Event ev;
+                    while (SDL_PollEvent(&ev)) {
+                        switch (ev.type) {
+                            case SDL_QUIT: engine.RequestQuit(); break;
+                            case SDL_WINDOWEVENT:
+                                switch (ev.window.event) {
+                                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                                    case SDL_WINDOWEVENT_MINIMIZED: engine.Pause(true); break;
+                                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                                    case SDL_WINDOWEVENT_RESTORED: engine.Pause(false); break;
+                                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                                        Device::SetScreenSize(ev.window.data1, ev.window.data2);
+                                        if (Hooks().windowResized) Hooks().windowResized(ev.window.data1, ev.window.data2);
+                                        break;
+                                    default: break;
+                                }
+                                break;
+                            case SDL_MOUSEBUTTONDOWN:
+                                if (ev.button.button == SDL_BUTTON_LEFT) Input::PointerDown(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+                                break;
+                            case SDL_MOUSEBUTTONUP:
+                                if (ev.button.button == SDL_BUTTON_LEFT) Input::PointerUp(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+                                break;
+                            case SDL_MOUSEMOTION: Input::PointerMove(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)); break;
+                            case SDL_KEYDOWN: Input::KeyPress(SDL_GetKeyName(ev.key.keysym.sym)); break;
+                            case SDL_TEXTINPUT: Input::Queue({InputEvent::Key, {}, std::string("text:") + ev.text.text}); break;
+                            default: break;
+                        }
+                    }
+                    if (engine.quitRequested()) break;
+                }
+                if (engine.paused()) {
+                    // A paused application runs no frames.
+                    if (o.headless) { if (!script) break; }
+                    else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    last = Clock::now();
+                    continue;
+                }
+                if (o.headless) {
+                    engine.Frame();
+                } else {
+                    auto now = Clock::now();
+                    double dt = std::chrono::duration<double>(now - last).count();
+                    last = now;
+                    engine.Frame(dt);
+                    // Cap at about 60 frames a second when the swap does not wait.
+                    auto spent = Clock::now() - now;
+                    auto budget = std::chrono::microseconds(16000);
+                    if (spent < budget) std::this_thread::sleep_for(budget - spent);
+                }
+                ++frames;
+                if (o.frames >= 0 && frames >= o.frames) break;
+                if (o.seconds >= 0 && Time::unscaledTimeD() + 1e-9 >= o.seconds) break;
+            }
+        }
+        engine.Shutdown();
+    }
+    Prefs::Close();
+    return exitCode;
+}
+
+} // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// The program around the engine: command line, windowed or headless main
+// loop, automation script, log file.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+struct AppOptions {
+    bool headless = false;
+    std::string dataDir;          // default $XDG_DATA_HOME/squad-patrol
+    uint64_t seed = 0;
+    bool seedSet = false;
+    bool development = false;
+    int64_t frames = -1;          // stop after N frames
+    double seconds = -1;          // or after S seconds of unscaled time
+    std::string script;           // "-" reads standard input
+    std::string logFile;
+    int width = 576, height = 1244;
+};
+
+// Parses the command line; false with a message on a usage error.
+bool ParseArgs(int argc, char** argv, AppOptions& out, std::string& error);
+std::string Usage();
+std::string DefaultDataDir();
+
+// Platform pieces the script drives but that live in higher engine layers;
+// the app wires them once those layers exist.
+struct AppHooks {
+    // Centre of a UI element in top-left screen pixels.
+    std::function<bool(GameObject*, Vector2&)> screenCenterOf;
+    std::function<bool(const std::string& path)> screenshot;
+    std::function<bool(Vector2 dir)> stickBegin;
+    std::function<void()> stickEnd;
+    // Called with each SDL window event batch (windowed runs).
+    std::function<void(int w, int h)> windowResized;
+};
+AppHooks& Hooks();
+
+// Runs the program: makes the engine, calls `boot` once, loops until quit.
+// Returns the process exit code.
+int RunApp(const AppOptions& options, const std::function<bool(Engine&)>& boot);
+
+} // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+// Key-value preference store: int, float and text values with one type per
+// key, kept in memory and mirrored to SQLite (prefs.sqlite in the data folder).
+//
+// Writes are visible at once; the file is brought up to date by Commit(),
+// which the main loop calls at the end of every frame, and by Save() and the
+// pause/quit hooks. Until Open() succeeds the store lives in memory only.
+// Main thread only.
+#include <string>
+
+namespace engine {
+
+class Prefs {
+public:
+    // Opens (or creates) <dataDir>/prefs.sqlite, creating the folder with its
+    // parents. An unreadable or damaged file is moved aside and the store
+    // starts empty. Returns false when no file could be used at all; the store
+    // then keeps working in memory. Any store already open is closed first.
+    static bool Open(const std::string& dataDir);
+    // Commits pending changes, closes the file and empties the store.
+    static void Close();
+    static bool IsOpen();          // backed by a file
+    static std::string Path();     // the file in use, "" when memory only
+
+    // A read of a missing key or of a key holding another type gives the default.
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static void SetInt(const std::string& key, int value);
+    static float GetFloat(const std::string& key, float defaultValue = 0.f);
+    static void SetFloat(const std::string& key, float value);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetString(const std::string& key, const std::string& value);
+
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+
+    // Commits now; same as Commit().
+    static bool Save();
+    // Writes every change since the last commit in one transaction; does
+    // nothing when nothing changed. Returns false when the file could not be
+    // written: the changes stay pending and the next call tries again.
+    static bool Commit();
+    // Something changed since the last successful commit.
+    static bool Dirty();
+
+    // Lifecycle hooks for the application: both commit at once.
+    static void OnApplicationPause(bool paused);
+    static void OnApplicationQuit();
+};
+
+} // namespace engine

@@ -1,0 +1,75 @@
+// Runs the real executable headless with a script, as a player's automation would.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode;
+    std::string log;
+};
+
+class HeadlessRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/squad-e2e-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    RunResult Run(const std::string& script, const std::string& extra = "") {
+        std::string scriptPath = dir_ + "/script.txt";
+        std::ofstream(scriptPath) << script;
+        std::string logPath = dir_ + "/run.log";
+        std::string cmd = std::string(SQUAD_BINARY_DIR) + "/squad-patrol --headless --seed 7 --data-dir " + dir_ + "/data --script " +
+                          scriptPath + " --log " + logPath + " " + extra + " >/dev/null 2>&1";
+        int rc = std::system(cmd.c_str());
+        std::ifstream in(logPath);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return {WEXITSTATUS(rc), ss.str()};
+    }
+    std::string dir_;
+};
+
+TEST_F(HeadlessRun, ScriptDumpsTheSceneAndBadCommandsOnlyLog) {
+    std::string dump = dir_ + "/scene.json";
+    auto r = Run("# comment\n\nwait 0.25\nfrobnicate 3\ntap No/Such/Thing\nframes 2\ndump " + dump + "\nquit\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.log.find("[E] script line 4: unknown command: frobnicate 3"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("[E] script line 5: no object at path"), std::string::npos) << r.log;
+    std::ifstream in(dump);
+    ASSERT_TRUE(in.good());
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(j.is_array());
+    for (auto& o : j) {
+        EXPECT_TRUE(o.contains("path"));
+        EXPECT_TRUE(o.contains("activeInHierarchy"));
+        EXPECT_TRUE(o.contains("components"));
+    }
+    EXPECT_TRUE(fs::exists(dir_ + "/data/prefs.sqlite"));
+}
+
+TEST_F(HeadlessRun, UsageErrorsExitNonZero) {
+    std::string cmd = std::string(SQUAD_BINARY_DIR) + "/squad-patrol --headless --frames 1 --seconds 1 >/dev/null 2>&1";
+    EXPECT_NE(WEXITSTATUS(std::system(cmd.c_str())), 0);
+    cmd = std::string(SQUAD_BINARY_DIR) + "/squad-patrol --build weird >/dev/null 2>&1";
+    EXPECT_NE(WEXITSTATUS(std::system(cmd.c_str())), 0);
+}
+
+TEST_F(HeadlessRun, FramesLimitEndsTheRun) {
+    std::string cmd = std::string(SQUAD_BINARY_DIR) + "/squad-patrol --headless --frames 5 --data-dir " + dir_ + "/d >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+}
+
+} // namespace
