@@ -272,3 +272,39 @@ TEST(RenderHeadless, NoContextWithoutRenderOption) {
 }
 
 } // namespace
+
+namespace {
+
+// The windowed path (window, blit to it, swap) under the offscreen video
+// driver the tests run with: same picture as the headless frame buffer.
+TEST(RenderWindowed, WindowedAndHeadlessFramesMatch) {
+    Log::SetConsole(false);
+    auto draw = [](bool headless) -> std::shared_ptr<Texture> {
+        EngineOptions o = Options(96, 160);
+        o.headless = headless;
+        Engine eng(o);
+        RenderSystem* rs = RenderSystem::Get();
+        if (!rs->HasContext()) return nullptr;
+        EXPECT_EQ(rs->IsWindowed(), !headless);
+        GameObject* cam = eng.world().CreateObject("Cam");
+        cam->transform()->SetPosition({0, 2, -5});
+        cam->transform()->LookAt({0, 0, 0});
+        cam->AddComponent<Camera>()->clearFlags = CameraClearFlags::Skybox;
+        GameObject* sun = eng.world().CreateObject("Sun");
+        sun->transform()->SetRotation(math::Euler(40, 20, 0));
+        sun->AddComponent<Light>()->type = LightType::Directional;
+        CreatePrimitive(PrimitiveType::Sphere, nullptr, Material::Create(Color(1, 0.5f, 0.2f)));
+        CreatePrimitive(PrimitiveType::Plane, nullptr, Material::Create(Color(0.4f, 0.6f, 0.3f)))->transform()->SetPosition({0, -0.5f, 0});
+        eng.Frames(2);
+        return rs->CaptureFrame();
+    };
+    auto headless = draw(true);
+    if (!headless) GTEST_SKIP() << "no OpenGL 3.3 context could be created (offscreen driver)";
+    auto windowed = draw(false);
+    if (!windowed) GTEST_SKIP() << "no window with an OpenGL 3.3 context under this video driver";
+    ASSERT_EQ(windowed->width, headless->width);
+    ASSERT_EQ(windowed->height, headless->height);
+    EXPECT_EQ(windowed->rgba, headless->rgba);
+}
+
+} // namespace
