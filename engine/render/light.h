@@ -1,7 +1,9 @@
 #pragma once
 // Lights: directional (sun; its forward is the light direction) and point
 // lights with a range (police lights, brake lights). A disabled light or an
-// inactive object gives no light.
+// inactive object gives no light. Spot lights light like point lights (no
+// cone). At most 2 directional and the 8 point lights nearest the camera
+// (among those reaching its view) are used per camera.
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/field_codecs.h"
