@@ -10,7 +10,10 @@ every step is deterministic, so two runs give byte-identical files.
 Also writes resources/Sprites/README.md (list of sprites, sizes, uses) and
 resources/Sprites/slices.json (nine-slice borders, left bottom right top).
 
-    python3 tools/gen_sprites.py [--contact /tmp/contact.png] [--only NAME...] [-j N]
+    python3 tools/gen_sprites.py [--contact /tmp/contact.png] [--only SUBSTRING]... [-j N]
+
+--only redraws just the sprites whose path contains SUBSTRING (docs untouched);
+--contact also writes preview sheets of what was drawn (FILE and FILE_1.png ...).
 """
 import math
 import os
@@ -182,10 +185,6 @@ def path(*parts):
             if not out or abs(out[-1][0] - q[0]) > 1e-9 or abs(out[-1][1] - q[1]) > 1e-9:
                 out.append(q)
     return out
-
-
-def xform(shape, fn):
-    return [[fn(x, y) for x, y in c] for c in shape]
 
 
 def move(shape, dx, dy):
@@ -378,14 +377,6 @@ def raster(shape, w, h, evenodd=False):
     return m
 
 
-def box_union(a, b):
-    if a[2] <= a[0]:
-        return b
-    if b[2] <= b[0]:
-        return a
-    return (min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]), max(a[3], b[3]))
-
-
 def box_inter(a, b):
     r = (max(a[0], b[0]), max(a[1], b[1]), min(a[2], b[2]), min(a[3], b[3]))
     if r[2] <= r[0] or r[3] <= r[1]:
@@ -411,15 +402,6 @@ def mask_sub(a, b):
     for y in range(y0, y1):
         s = y * a.w
         od[s + x0:s + x1] = [p * (1.0 - q) for p, q in zip(ad[s + x0:s + x1], bd[s + x0:s + x1])]
-    return out
-
-
-def mask_scale(a, k):
-    out = a.copy()
-    x0, y0, x1, y1 = a.box
-    for y in range(y0, y1):
-        s = y * a.w
-        out.d[s + x0:s + x1] = [p * k for p in a.d[s + x0:s + x1]]
     return out
 
 
@@ -723,40 +705,6 @@ def png_bytes(w, h, raw):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", idat) + chunk(b"IEND", b"")
 
 
-def png_read(data):
-    """Reads the PNGs this script writes (8-bit RGBA, filters 0-4)."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    p = 8
-    idat = b""
-    w = h = 0
-    while p < len(data):
-        n = struct.unpack(">I", data[p:p + 4])[0]
-        t = data[p + 4:p + 8]
-        body = data[p + 8:p + 8 + n]
-        if t == b"IHDR":
-            w, h = struct.unpack(">II", body[:8])
-        elif t == b"IDAT":
-            idat += body
-        p += 12 + n
-    raw = zlib.decompress(idat)
-    stride = w * 4
-    out = bytearray()
-    prev = bytearray(stride)
-    for y in range(h):
-        ft = raw[y * (stride + 1)]
-        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        if ft == 1:
-            for i in range(4, stride):
-                row[i] = (row[i] + row[i - 4]) & 255
-        elif ft == 2:
-            for i in range(stride):
-                row[i] = (row[i] + prev[i]) & 255
-        elif ft != 0:
-            raise ValueError("filter %d" % ft)
-        out += row
-        prev = row
-    return w, h, bytes(out)
-
 
 # ---------------------------------------------------------------------------
 # Growable shapes: a shape may be a function of a growth g (in its own units)
@@ -815,10 +763,6 @@ def Rot(shape, ang, cx, cy):
 
 def Sc(shape, k, cx=0.0, cy=0.0):
     return lambda g: scale(G(shape, g / k), k, k, cx, cy)
-
-
-def Mir(shape, cx):
-    return lambda g: mirror_x(G(shape, g), cx)
 
 
 def Static(contours):
@@ -921,11 +865,6 @@ def art_image(w, h, art, box=100.0, margin=0.0, **kw):
     oy = (h - box * s) / 2.0
     art.render(im, s, ox, oy, **kw)
     return im
-
-
-def gloss(shape, top, bottom, a0=0.55, a1=0.08):
-    """Highlight band: white fading downward, clipped to shape."""
-    return dict(paint=V(top, bottom, col(WHITE, a0), col(WHITE, a1)), clip=shape)
 
 
 # ---------------------------------------------------------------------------
@@ -1174,8 +1113,8 @@ def _sliced_button(colours):
 
 for _name, _c in BUTTON_COLOURS.items():
     reg("UI/Buttons/Button%s" % _name, 176, 176,
-        "Rounded %s button background (disabled look)." % _name.lower() if _name == "Grey" else
-        "Rounded %s button background; stretch as a sliced image." % _name.lower(),
+        "Rounded %s button background%s; stretch as a sliced image." %
+        (_name.lower(), " (disabled look)" if _name == "Grey" else ""),
         _sliced_button(_c), border=(64, 76, 64, 70))
 
 
@@ -1346,6 +1285,16 @@ for _n, _c, _f, _d in (("Back", "Blue", g_back, "In-game back button."),
     reg("UI/Buttons/Button%s" % _n, 200, 200, _d, glyph_on_circle(BUTTON_COLOURS[_c], _f()))
 
 
+@sprite("UI/Buttons/ButtonSkip", 360, 180, "In-game skip button: fast-forward on orange with the rewarded-ad badge.")
+def _skip_button():
+    im = Image(360, 180)
+    draw_button(im, 8, 34, 312, 170, 56, BUTTON_COLOURS["Orange"], lip=14, gloss_h=56, gloss_r=28)
+    g = glyph_image(360, 180, g_skip(), fit=0.62, dy=-8)
+    im.draw(g, -22, 14)
+    art_ad_video(Art()).render(im, 1.05, 248, 0, outline=4, ink_w=1.5, shadow=0.3)
+    return im
+
+
 # --- Squad units -------------------------------------------------------------
 
 def eyes(a, x1, x2, y, rx=3.4, ry=4.3):
@@ -1370,8 +1319,6 @@ def cop_head(a, cx=50.0, cy=0.0, k=1.0):
     b.add(Str([(65, 54.5), (55, 56.5)], 2.6), INK, line=False)
     b.add(Ell(50, 68, 3.4, 2.6), "#EE9E70", line=False)
     b.add(Str(arc_pts(50, 70, 7.5, 0.35 * math.pi, 0.65 * math.pi), 2.6), INK, line=False)
-    crown = path([(23, 42)], cubic_bez((16, 30), (8, 22), (20, 14), (50, 11)),
-                 cubic_bez((50, 11), (80, 14), (92, 22), (84, 30)), [(77, 42)])
     crown = path([(23, 42), (16, 30)], quad_bez((16, 30), (6, 17), (30, 13), 10), quad_bez((30, 13), (50, 9), (70, 13), 10),
                  quad_bez((70, 13), (94, 17), (84, 30), 10), [(77, 42)])
     b.add(Poly(crown, 1.5), V(10, 42, *NAVY))
@@ -1385,13 +1332,7 @@ def cop_head(a, cx=50.0, cy=0.0, k=1.0):
     b.add(Str([(32, 48.5), (48, 51.5)], 1.8), col(WHITE, 0.35), line=False)
     b.add(Poly(star_pts(50, 26, 7.5, 3.6), 1.6), V(18, 34, *GOLD), lw=0.8)
     b.add(Circ(50, 26, 2.2), "#FFF6C0", line=False)
-    for l in b.layers:
-        for key in ("shape", "clip"):
-            if l[key] is not None:
-                l[key] = Mv(Sc(l[key], k, 50, 50), cx - 50, cy)
-        p = l["paint"]
-        if isinstance(p, Paint):
-            l["paint"] = p.xf(k, 50 * (1 - k) + cx - 50, 50 * (1 - k) + cy)
+    xf_art(b, k, cx - 50, cy)
     a.extend(b)
     return a
 
@@ -1499,18 +1440,24 @@ def art_shield():
 
 def art_goose():
     a = Art()
-    white = V(10, 92, "#FFFFFF", "#D5DCE6")
-    a.add(Poly([(80, 64), (93, 56), (87, 74)], 1.5), white)
-    a.add(Ell(58, 74, 28, 17), white)
-    a.add(Str(cubic_bez((46, 70), (33, 58), (27, 44), (33, 26)), 14), white)
-    a.add(Circ(36, 24, 11.5), white)
-    a.add(Poly([(45, 17), (62, 23), (46, 30)], 2), V(15, 31, "#FFC04A", "#F07A12"))
-    a.add(Str([(46, 24), (60, 23.4)], 1.2), col("#B4520A", 0.8), line=False)
-    a.add(Ell(63, 72, 17, 10, -0.22), V(62, 84, "#F0F3F7", "#C2CBD8"))
-    a.add(Str(arc_pts(63, 66, 13, 0.25 * math.pi, 0.7 * math.pi), 1.3), col(INK, 0.35), line=False)
-    a.add(Circ(38, 21, 2.9), INK, line=False)
-    a.add(Circ(38.8, 20, 1), WHITE, line=False)
-    a.add(Str([(32, 14.5), (43, 18)], 2.6), INK, line=False)
+    white = V(14, 92, "#FFFFFF", "#D5DCE6")
+    orange = V(20, 44, "#FFC04A", "#F07A12")
+    for x in (46, 64):
+        a.add(Poly([(x - 2, 84), (x - 8, 93), (x + 8, 93), (x + 2, 84)], 1.5), V(84, 94, "#FFB03A", "#E8700E"))
+    a.add(Poly([(78, 62), (92, 50), (88, 70)], 2), white)
+    a.add(Ell(58, 72, 29, 18, -0.08), white)
+    a.add(Str(cubic_bez((48, 70), (40, 62), (34, 50), (37, 36)), 17), white)
+    a.add(Circ(38, 31, 13.5), white)
+    a.add(Poly([(47, 34), (66, 39), (47, 42)], 1.5), orange)
+    a.add(Poly([(46, 22), (70, 30), (48, 35)], 2), orange)
+    a.add(Poly([(48, 35), (62, 37.5), (48, 39)], 0.5), "#5A1A0A", line=False)
+    a.add(Circ(55, 28.5, 1.1), col("#8A3A06", 0.8), line=False)
+    wing = Poly(path([(46, 66)], quad_bez((46, 66), (62, 56), (82, 64), 10), quad_bez((82, 64), (74, 82), (52, 80), 10)), 1)
+    a.add(wing, V(58, 82, "#F0F3F7", "#BAC4D2"), lw=0.8)
+    a.add(Circ(39, 26, 3.2), INK, line=False)
+    a.add(Circ(40, 24.8, 1.1), WHITE, line=False)
+    a.add(Str([(32, 19), (45, 23)], 3), INK, line=False)
+    a.add(Ell(32, 36, 3, 2), col("#FF7B7B", 0.35), line=False)
     return a
 
 
@@ -1545,7 +1492,6 @@ def art_grenade():
 def art_missile():
     a = Art()
     parts = Art()
-    parts.add(Poly([(14, 50), (24, 43), (24, 57)], 0), col("#FFB020", 0.0), line=False, sil=False)
     flame = Poly(path([(24, 43)], quad_bez((24, 43), (8, 44), (4, 50), 8), quad_bez((4, 50), (8, 56), (24, 57), 8)), 1)
     parts.add(flame, Lin(4, 50, 26, 50, [(0, "#FFE66A"), (0.5, "#FF9A1E"), (1, "#FF5A1A")]))
     parts.add(Poly(path([(24, 46)], quad_bez((24, 46), (14, 47), (12, 50), 6), quad_bez((12, 50), (14, 53), (24, 54), 6)), 0),
@@ -1558,16 +1504,7 @@ def art_missile():
     parts.add(Poly(path([(72, 41)], quad_bez((72, 41), (90, 42), (95, 50), 10), quad_bez((95, 50), (90, 58), (72, 59), 10)), 0.8),
               V(41, 59, "#FF7A6E", "#C9242A"))
     parts.add(Str([(28, 45.5), (68, 45.5)], 2), col(WHITE, 0.8), line=False)
-    parts.add(Poly([(40, 50), (20, 50), (20, 50)], 0), col(WHITE, 0), line=False, sil=False)
-    for l in parts.layers:
-        l["shape"] = Rot(l["shape"], -math.pi / 4, 50, 50)
-        if l["clip"] is not None:
-            l["clip"] = Rot(l["clip"], -math.pi / 4, 50, 50)
-        p = l["paint"]
-        if isinstance(p, Lin):
-            x0, y0, x1, y1 = p.p
-            (x0, y0), (x1, y1) = rot_pts([(x0, y0), (x1, y1)], -math.pi / 4, 50, 50)
-            l["paint"] = Lin(x0, y0, x1 + 1e-6, y1, p.stops)
+    xf_art(parts, ang=-math.pi / 4)
     return a.extend(parts)
 
 
@@ -1641,12 +1578,7 @@ def police_car(a, dx=0.0, dy=0.0):
     for x in (28, 74):
         b.add(Circ(x, 66, 9.5), V(57, 76, "#3A3F52", "#15171f"))
         b.add(Circ(x, 66, 4.5), V(62, 71, "#E8EDF3", "#98A3B1"), lw=0.6)
-    for l in b.layers:
-        l["shape"] = Mv(l["shape"], dx, dy)
-        if l["clip"] is not None:
-            l["clip"] = Mv(l["clip"], dx, dy)
-        if isinstance(l["paint"], Paint):
-            l["paint"] = l["paint"].xf(1, dx, dy)
+    xf_art(b, 1.0, dx, dy)
     return a.extend(b)
 
 
@@ -1778,13 +1710,7 @@ def art_ad_video(a=None, k=1.0, dx=0.0, dy=0.0):
     b.add(Circ(78, 44, 4), V(40, 48, "#FFF0B0", "#E07A10"), lw=0.6)
     b.add(Circ(78, 60, 4), V(56, 64, "#FFF0B0", "#E07A10"), lw=0.6)
     b.add(RR(16, 27, 84, 40, 10, 10, 2, 2), col(WHITE, 0.3), line=False, clip=body)
-    if k != 1.0 or dx or dy:
-        for l in b.layers:
-            l["shape"] = Mv(Sc(l["shape"], k, 50, 50), dx, dy)
-            if l["clip"] is not None:
-                l["clip"] = Mv(Sc(l["clip"], k, 50, 50), dx, dy)
-            if isinstance(l["paint"], Paint):
-                l["paint"] = l["paint"].xf(k, 50 * (1 - k) + dx, 50 * (1 - k) + dy)
+    xf_art(b, k, dx, dy)
     return a.extend(b)
 
 
@@ -1922,8 +1848,7 @@ def art_hand():
     parts.add(Ell(45, 12, 4, 3.5), col(WHITE, 0.6), line=False)
     parts.add(Str([(58, 62), (66, 64)], 1.4), col("#B8704A", 0.7), line=False)
     parts.add(Str([(68, 63), (76, 66)], 1.4), col("#B8704A", 0.7), line=False)
-    for l in parts.layers:
-        l["shape"] = Rot(l["shape"], -0.18, 50, 50)
+    xf_art(parts, 0.9, 0, 4, -0.18)
     return a.extend(parts)
 
 
@@ -1936,10 +1861,7 @@ def art_crowd_marker():
     parts.add(Str([(50, 20), (50, 38)], 8.5), V(18, 40, "#FF6A5E", "#D42A30"), line=False)
     parts.add(Circ(50, 48, 4.8), V(43, 53, "#FF6A5E", "#D42A30"), line=False)
     parts.add(RR(14, 10, 86, 18, 7, 7, 0, 0), col(WHITE, 0.4), line=False, clip=board)
-    for l in parts.layers:
-        l["shape"] = Rot(l["shape"], -0.12, 50, 60)
-        if l["clip"] is not None:
-            l["clip"] = Rot(l["clip"], -0.12, 50, 60)
+    xf_art(parts, ang=-0.12, cx=50, cy=60)
     return a.extend(parts)
 
 
@@ -1985,7 +1907,7 @@ ICONS = [
     ("Icons/Settings", art_settings, 160, "Settings gear (metal)."),
     ("Icons/Globe", art_globe, 160, "Language choice."),
     ("Icons/Privacy", art_privacy, 160, "Data-privacy button and consent popup (shield with check)."),
-    ("Icons/TutorialHand", art_hand, 240, "Tutorial hand; the fingertip is at about (88, 26) of the sprite."),
+    ("Icons/TutorialHand", art_hand, 240, "Tutorial hand; the fingertip is at about (95, 36) of the sprite (offset the picture by that much)."),
     ("Icons/CrowdMarker", art_crowd_marker, 160, "Crowd marker (protest sign) for the off-screen indicator."),
     ("Icons/Megaphone", art_megaphone, 160, "Crowd marker alternative (megaphone)."),
     ("Icons/PickupMarker", art_pickup, 160, "Road-pickup marker (officer with a plus) for the off-screen indicator."),
@@ -2137,13 +2059,13 @@ def _cd_shade():
 @sprite("UI/JoystickBase", 400, 400, "Virtual joystick base ring (radius 200 = knob travel at reference height).")
 def _joy_base():
     im = Image(400, 400)
-    im.fill(circle(200, 200, 190), Rad(200, 200, 190, [(0, col("#0B1530", 0.15)), (1, col("#0B1530", 0.45))]))
-    ring = circle(200, 200, 194) + hole(circle(200, 200, 182))
+    im.fill(circle(200, 200, 184), Rad(200, 200, 184, [(0, col("#0B1530", 0.15)), (1, col("#0B1530", 0.45))]))
+    ring = circle(200, 200, 189) + hole(circle(200, 200, 177))
     im.shadow(ring, 0, 3, 4, "#000000", 0.25)
     im.fill(ring, col(WHITE, 0.9))
     im.fill(circle(200, 200, 120) + hole(circle(200, 200, 116)), col(WHITE, 0.25))
     for i in range(4):
-        tri = poly((200, 26), (226, 56), (174, 56))
+        tri = poly((200, 32), (226, 62), (174, 62))
         tri = dilate(tri, 4)
         im.fill(rotate(tri, i * math.pi / 2, 200, 200), col(WHITE, 0.7))
     return im
@@ -2181,7 +2103,6 @@ def _ind_box():
     a = Art()
     a.add(Union(RR(10, 10, 90, 90, 18), Hole(RR(20, 20, 80, 80, 10))), V(10, 90, "#FFFFFF", "#D3D9E2"))
     a.add(RR(20, 20, 80, 80, 10), col(WHITE, 0.22), line=False, sil=False)
-    a.add(Poly([(50, 90), (60, 100), (40, 100)], 0), col(WHITE, 0), line=False, sil=False)
     return art_image(128, 128, a, outline=0, ink_w=3.0, shadow=0.35)
 
 
@@ -2320,13 +2241,13 @@ def _skin_placeholder():
 @sprite("UI/LevelBanner", 300, 96, "Small ribbon on a team card showing its unlock level (text drawn by the game).")
 def _level_banner():
     im = Image(300, 96)
-    ribbon(im, 300, 96, 60, 30, 4, ("#FFD652", "#FF9A1E", "#D0680C", "#8A4206"), tail=34, drop=12, notch=14)
+    ribbon(im, 300, 96, 60, 4, ("#FFD652", "#FF9A1E", "#D0680C", "#8A4206"), tail=34, drop=12, notch=14)
     return im
 
 
 # --- Banners, title, chest ---------------------------------------------------
 
-def ribbon(im, W, H, band_h, tail_w, bend, colours, tail=None, drop=None, notch=None, ink_w=None):
+def ribbon(im, W, H, band_h, bend, colours, tail=None, drop=None, notch=None, ink_w=None):
     """Ribbon banner across the image: curved band with folded, notched tails behind."""
     top, bottom, back, fold = colours
     tail = tail if tail is not None else W * 0.17
@@ -2349,11 +2270,6 @@ def ribbon(im, W, H, band_h, tail_w, bend, colours, tail=None, drop=None, notch=
     lt = [pos([(x0 + tail * 0.55, e0 - th / 2 + drop), (x0 - tail * 0.78, e0 - th / 2 + drop),
                (x0 - tail * 0.78 + notch, e0 + drop), (x0 - tail * 0.78, e0 + th / 2 + drop),
                (x0 + tail * 0.55, e0 + th / 2 + drop)])]
-    rt = [pos([(2 * x1 - px + (x0 - x0), py - e0 + e1) for px, py in
-               [(x0 + tail * 0.55, e0 - th / 2 + drop), (x0 - tail * 0.78, e0 - th / 2 + drop),
-                (x0 - tail * 0.78 + notch, e0 + drop), (x0 - tail * 0.78, e0 + th / 2 + drop),
-                (x0 + tail * 0.55, e0 + th / 2 + drop)]])]
-    rt = [pos([(x1 + (x0 - px), py) for px, py in lt[0]])]
     rt = [pos([(x1 + (x0 - px), py - e0 + e1) for px, py in lt[0]])]
     lf = [pos([(x0, e0 + band_h / 2), (x0 + tail * 0.55, e0 + th / 2 + drop), (x0 + tail * 0.55, e0 + band_h / 2)])]
     rf = [pos([(x1 + (x0 - px), py - e0 + e1) for px, py in lf[0]])]
@@ -2380,13 +2296,13 @@ def ribbon(im, W, H, band_h, tail_w, bend, colours, tail=None, drop=None, notch=
 @sprite("UI/BannerWin", 1000, 320, "Win screen ribbon (title text drawn by the game).")
 def _banner_win():
     im = Image(1000, 320)
-    return ribbon(im, 1000, 320, 150, 0, 34, ("#FFF07A", "#FFB21E", "#F08A12", "#9A4E06"), tail=170, drop=52, notch=52)
+    return ribbon(im, 1000, 320, 150, 34, ("#FFF07A", "#FFB21E", "#F08A12", "#9A4E06"), tail=170, drop=52, notch=52)
 
 
 @sprite("UI/BannerLose", 1000, 320, "Lose screen ribbon (title text drawn by the game).")
 def _banner_lose():
     im = Image(1000, 320)
-    return ribbon(im, 1000, 320, 150, 0, -30, ("#FF8A7E", "#D8343A", "#A8262C", "#5E1014"), tail=170, drop=52, notch=52)
+    return ribbon(im, 1000, 320, 150, -30, ("#FF8A7E", "#D8343A", "#A8262C", "#5E1014"), tail=170, drop=52, notch=52)
 
 
 @sprite("UI/WinRays", 768, 768, "Light rays turning behind the win banner.")
@@ -2693,7 +2609,7 @@ FLAGS = {
     "NL": ("Dutch", lambda im, m: _stripes(im, m, ["#AE1C28", WHITE, "#21468B"])),
     "PL": ("Polish", lambda im, m: _stripes(im, m, [WHITE, "#DC143C"])),
     "ID": ("Indonesian", lambda im, m: _stripes(im, m, ["#FF0000", WHITE])),
-    "UK": ("Ukrainian", lambda im, m: _stripes(im, m, ["#0057B7", "#FFD700"])),
+    "UK": ("Ukrainian (language code UK)", lambda im, m: _stripes(im, m, ["#0057B7", "#FFD700"])),
     "SV": ("Swedish", flag_cross("#006AA7", "#FECC00")),
     "DA": ("Danish", flag_cross("#C8102E", WHITE)),
     "NO": ("Norwegian", flag_cross("#BA0C2F", WHITE, "#00205B")),
