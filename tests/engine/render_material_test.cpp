@@ -199,6 +199,7 @@ protected:
         dir.Write("Materials/Broken.json", "{ not json");
         dir.Write("Materials/Textured.json", R"({"texture": "Sprites/Split", "unlit": true})");
         dir.Write("Sprites/Corrupt.png", "this is no png");
+        dir.Write("Sprites/slices.json", R"({"Sprites/Split": [1, 0, 0, 1], "Sprites/Odd": [1, 2]})");
         // 1 x 2 image: top row red, bottom row green.
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 2, 32, SDL_PIXELFORMAT_RGBA32);
         auto* px = static_cast<uint8_t*>(s->pixels);
@@ -269,6 +270,7 @@ TEST_F(RenderResourceTest, PngTexturesAndSprites) {
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->texture, tex);
     EXPECT_EQ(sprite->size(), Vector2(1, 2));
+    EXPECT_EQ(sprite->border, Vector4(1, 0, 0, 1));   // from the slices table
     EXPECT_EQ(Resources::List("Sprites", typeid(Sprite)), (std::vector<std::string>{"Sprites/Corrupt", "Sprites/Split"}));
     LogCapture cap;
     EXPECT_EQ(Resources::Load<Texture>("Sprites/Corrupt"), nullptr);
@@ -288,6 +290,20 @@ TEST_F(RenderResourceTest, TexturedQuadKeepsTheImageUpright) {
     int bottom = height - 1 - static_cast<int>(cam->WorldToScreenPoint({0, -0.5f, 0}).y);
     EXPECT_TRUE(Near(frame->GetPixel(width / 2, top), kRed)) << Describe(frame->GetPixel(width / 2, top));
     EXPECT_TRUE(Near(frame->GetPixel(width / 2, bottom), kGreen)) << Describe(frame->GetPixel(width / 2, bottom));
+}
+
+// The shipped sprites load with their sizes and nine-slice borders.
+TEST(RenderShippedSprites, LoadWithBorders) {
+    Log::SetConsole(false);
+    Engine eng(EngineOptions{});
+    auto panel = Resources::Load<Sprite>("Sprites/UI/Panel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->size(), Vector2(240, 240));
+    EXPECT_EQ(panel->border, Vector4(72, 80, 72, 72));
+    auto coin = Resources::Load<Sprite>("Sprites/Icons/Coin");
+    ASSERT_TRUE(coin);
+    EXPECT_EQ(coin->border, Vector4(0.f));
+    EXPECT_GT(coin->texture->GetPixel(64, 64).a, 0.5f);
 }
 
 } // namespace
