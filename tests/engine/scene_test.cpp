@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/data/codecs.h"
+#include "engine/data/template.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> g_seen;
+
+class Base : public Component {};
+class Derived : public Base {};
+class QuitWatcher : public Component {
+public:
+    void OnApplicationQuit() override { g_seen.push_back("quit:" + name() + (Application::isQuitting() ? "+" : "-")); }
+    void OnDestroy() override { g_seen.push_back("destroy:" + name() + (Application::isQuitting() ? "+" : "-")); }
+};
+
+} // namespace
+
+ENGINE_REGISTER_COMPONENT(Base, Component)
+ENGINE_REGISTER_COMPONENT(Derived, Base)
+ENGINE_REGISTER_COMPONENT(QuitWatcher, Component)
+
+namespace {
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetConsole(false);
+        char tmpl[] = "/tmp/squad-scene-XXXXXX";
+        root_ = mkdtemp(tmpl);
+        fs::create_directories(root_ + "/Scenes");
+        Write("Scenes/One", R"({"scene":"One","roots":[{"name":"A","components":[{"type":"QuitWatcher"}]},{"name":"B"}]})");
+        Write("Scenes/Two", R"({"scene":"Two","roots":[{"name":"C"}]})");
+        Write("Hub", R"({"name":"Hub","components":[{"type":"QuitWatcher"}]})");
+        EngineOptions o;
+        o.resourceRoot = root_;
+        engine_ = std::make_unique<Engine>(o);
+        g_seen.clear();
+    }
+    void TearDown() override {
+        engine_.reset();
+        fs::remove_all(root_);
+    }
+    void Write(const std::string& path, const std::string& text) { std::ofstream(root_ + "/" + path + ".json") << text; }
+    std::vector<std::string> RootNames() {
+        std::vector<std::string> n;
+        for (auto* r : engine_->world().Roots()) n.push_back(r->name);
+        return n;
+    }
+    std::string root_;
+    std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(SceneTest, SurvivorsOutliveSceneLoadsAndAreNotSceneRoots) {
+    GameObject* hub = InstantiateTemplate("Hub");
+    ASSERT_NE(hub, nullptr);
+    DontDestroyOnLoad(hub);
+    ASSERT_TRUE(engine_->LoadScene("Scenes/One"));
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"A", "B"}));
+    Ref<GameObject> a(engine_->world().Find("A"));
+    ASSERT_TRUE(engine_->LoadScene("Scenes/Two"));
+    EXPECT_FALSE(a) << "scene roots go with their scene";
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"C"}));
+    ASSERT_EQ(engine_->world().Survivors().size(), 1u);
+    EXPECT_EQ(engine_->world().Survivors()[0], hub);
+    EXPECT_FALSE(engine_->LoadScene("Scenes/Missing"));
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"C"})) << "a missing scene changes nothing";
+}
+
+TEST_F(SceneTest, ComponentLookupIsPreOrderIsAAndHonoursInactive) {
+    GameObject* root = Template::FromJson(Json::parse(R"({"name":"r","children":[
+        {"name":"off","active":false,"components":[{"type":"Derived"}]},
+        {"name":"on","children":[{"name":"deep","components":[{"type":"Base"},{"type":"Derived"}]}]}]})"), "t")->Instantiate(engine_->world());
+    ASSERT_NE(root, nullptr);
+    Base* active = root->GetComponentInChildren<Base>();
+    Base* any = root->GetComponentInChildren<Base>(true);
+    EXPECT_EQ(active->gameObject()->name, "deep");
+    EXPECT_EQ(typeid(*active), typeid(Base)) << "first component of the object in component order";
+    EXPECT_EQ(any->gameObject()->name, "off");
+    EXPECT_EQ(root->GetComponentsInChildren<Base>(true).size(), 3u);
+    EXPECT_EQ(root->GetComponentsInChildren<Derived>().size(), 1u);
+}
+
+TEST_F(SceneTest, QuitStepsComeFirstThenDestructionWithTheFlagSet) {
+    DontDestroyOnLoad(InstantiateTemplate("Hub"));
+    engine_->LoadScene("Scenes/One");
+    engine_->Frame();
+    engine_->Shutdown();
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"quit:Hub+", "quit:A+", "destroy:Hub+", "destroy:A+"}));
+}
+
+TEST_F(SceneTest, ReparentingKeepsWorldPose) {
+    GameObject* a = engine_->world().CreateObject("a");
+    GameObject* b = engine_->world().CreateObject("b");
+    a->transform()->SetPosition({1, 2, 3});
+    a->transform()->SetRotation(math::Euler(0, 90, 0));
+    a->transform()->SetLocalScale(Vector3(2.f));
+    b->transform()->SetPosition({5, 0, 0});
+    b->transform()->SetRotation(math::Euler(0, 90, 0));
+    b->transform()->SetParent(a->transform());
+    EXPECT_NEAR(b->transform()->position().x, 5.f, 1e-4);
+    EXPECT_NEAR(b->transform()->position().z, 0.f, 1e-4);
+    EXPECT_NEAR(b->transform()->localScale().x, 0.5f, 1e-5);
+    EXPECT_NEAR(math::Angle(b->transform()->rotation(), math::Euler(0, 90, 0)), 0.f, 1e-2);
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"a"}));
+    Vector3 e = math::ToEuler(math::Euler(10, 200, 30));
+    EXPECT_NEAR(math::Angle(math::Euler(e), math::Euler(10, 200, 30)), 0.f, 1e-2);
+}
+
+} // namespace
