@@ -15,9 +15,15 @@
 // - A collider that is disabled, deactivated or destroyed sends no exit. A
 //   collider enabled or created inside another reports enter at the next step.
 //   A report whose collider or receiver was switched off earlier in the same
-//   dispatch is dropped.
-// Queries see transforms as they are when called. Raycasts hit triggers unless
-// told otherwise; overlaps list colliders in creation (instance id) order.
+//   dispatch is dropped. A pair that stops being allowed while both colliders
+//   stay on (a layer now ignored, a body removed so both are static) exits.
+// - Collisions carry the other collider, its body and object, the relative
+//   velocity before the step and the contact points; two kinematic bodies, or a
+//   kinematic body and a static collider, report collisions too (nothing pushes).
+// Queries see transforms as they are when called; changed collider fields
+// (size, radius, isTrigger, mesh) count from the next step or SyncTransforms().
+// Raycasts hit triggers unless told otherwise and never hit a collider they
+// start inside; overlaps list colliders in creation (instance id) order.
 #include <cstdint>
 #include <initializer_list>
 #include <limits>

@@ -4,8 +4,10 @@
 //
 // Fields (mass, drag, isKinematic, ...) may be written at any time; the
 // physics system applies them at the next step, or at once when any method
-// of the body is called. Writing the object's transform teleports the body.
-// Bodies never sleep.
+// of the body is called. Writing the object's transform (or an ancestor's)
+// teleports the body: a dynamic body keeps its velocity, a kinematic one gets
+// no speed from it. Bodies never sleep. A body switched off and on again
+// starts at rest.
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
@@ -60,8 +62,9 @@ public:
     // While true the centre of mass follows the colliders; SetCenterOfMass clears it.
     bool automaticCenterOfMass = true;
 
+    // For a kinematic body: the speed of its last MovePosition.
     Vector3 velocity() const;
-    void SetVelocity(const Vector3& v);
+    void SetVelocity(const Vector3& v);   // ignored on kinematic bodies
     Vector3 angularVelocity() const;   // rad/s, world space
     void SetAngularVelocity(const Vector3& w);
 
