@@ -40,8 +40,7 @@ Bounds Collider::bounds() const {
     if (r->member && r->body && r->body->body) pose = r->body->body->getWorldTransform() * r->local;
     btVector3 lo, hi;
     r->shape->getAabb(pose, lo, hi);
-    b.center = physics_detail::FromBt((lo + hi) * 0.5f);
-    b.extents = physics_detail::FromBt((hi - lo) * 0.5f);
+    b.SetMinMax(physics_detail::FromBt(lo), physics_detail::FromBt(hi));
     return b;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
+#include "engine/render/bounds.h"   // engine::Bounds, shared with meshes and renderers
 
 namespace engine {
 
@@ -21,19 +22,6 @@ namespace physics_detail {
 struct ColliderRec;
 struct Impl;
 }
-
-// Axis-aligned box in world space.
-struct Bounds {
-    Vector3 center{0.f};
-    Vector3 extents{0.f};
-    Vector3 size() const { return extents * 2.f; }
-    Vector3 min() const { return center - extents; }
-    Vector3 max() const { return center + extents; }
-    bool Contains(const Vector3& p) const {
-        Vector3 d = glm::abs(p - center);
-        return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
-    }
-};
 
 // What a collider asks the physics system to build (in the object's own,
 // unscaled frame; the object's lossy scale is applied on top).
@@ -65,7 +53,7 @@ public:
     // The live Rigidbody this collider moves with (on its object or the nearest
     // ancestor), or none for a static collider.
     Rigidbody* attachedRigidbody() const;
-    // World-space bounding box of the collider as the physics world has it.
+    // World-space axis-aligned box of the collider as the physics world has it.
     Bounds bounds() const;
 
     virtual ColliderShape Shape() const = 0;

@@ -9,6 +9,7 @@
 #include "physics_fixture.h"
 
 #include "engine/core/time.h"
+#include "engine/render/mesh.h"
 
 using namespace physics_test;
 
@@ -359,6 +360,17 @@ TEST_F(BodyTest, MeshCollidersTakeTrianglesFromCode) {
     mesh->SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 2, 5}, {-5, 2, 5}}, {0, 2, 1, 0, 3, 2});
     Steps(100);
     EXPECT_LT(ball->transform()->position().z, -1.f);
+
+    // A renderer mesh feeds the collider with its arrays (here the unit cube primitive).
+    auto cube = Mesh::CreatePrimitive(PrimitiveType::Cube);
+    GameObject* crate = Make("Crate", {40, 0, 0});
+    auto* crateMesh = crate->AddComponent<MeshCollider>();
+    crateMesh->convex = true;
+    crateMesh->SetMesh(cube->vertices(), cube->AllTriangles());
+    crate->AddComponent<Rigidbody>()->isKinematic = true;
+    ASSERT_TRUE(Physics::Raycast({40, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.gameObject(), crate);
+    EXPECT_NEAR(hit.point.y, 0.5f, 0.02f);
 
     // Bad indices are left out with a log line; a concave mesh under a body is left out too.
     LogCapture cap;
