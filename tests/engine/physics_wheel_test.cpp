@@ -215,6 +215,48 @@ TEST_F(WheelTest, HardTurnSlidesSideways) {
     EXPECT_LT(slowSlip, 0.1f);
 }
 
+// The game's own tuning: heavy wheels, soft springs, friction curves with a
+// huge asymptote and a stiffness divided by a grip figure that starts near 0.
+TEST_F(WheelTest, GameTuningSettlesDrivesAndStops) {
+    Ground(1000);
+    Car car = MakeCar();
+    car.rb->mass = 1000.f;
+    for (auto* w : car.wheels) {
+        w->radius = 0.4f;
+        w->suspensionDistance = 0.2f;
+        w->suspensionSpring.spring = 25000.f;
+        w->suspensionSpring.damper = 1500.f;
+        w->mass = 1000.f;
+    }
+    auto grip = [&](float slip) {
+        for (auto* w : car.wheels) {
+            w->forwardFriction = {2.f, 1.f, 20.f, 5000.f, 2.f / slip};
+            w->sidewaysFriction = {0.2f + std::fabs(w->steerAngle) / 25.f, 1.f, 2.f, 7500.f, 2.f / slip};
+        }
+    };
+    for (int i = 0; i < 100; ++i) {
+        grip(0.01f * static_cast<float>(i) / 100.f);   // from 0: an infinite stiffness at first
+        Steps(1);
+    }
+    EXPECT_NEAR(car.root->transform()->position().y, 0.15f, 0.02f);   // top 0.35, half of 0.2 travel, radius 0.4
+    EXPECT_LT(glm::length(car.rb->velocity()), 0.1f);
+    car.Motor(0, 1200);
+    for (int i = 0; i < 200; ++i) {
+        grip(1.5f);
+        Steps(1);
+    }
+    EXPECT_GT(car.speed(), 5.f);
+    EXPECT_LT(std::fabs(car.root->transform()->position().x), 0.5f);
+    car.Motor(0, 0);
+    car.Brake(8000);
+    for (int i = 0; i < 250; ++i) {
+        grip(1.5f);
+        Steps(1);
+    }
+    EXPECT_LT(std::fabs(car.speed()), 0.05f);
+    EXPECT_LT(car.root->transform()->position().y, 0.5f);   // never thrown up
+}
+
 TEST_F(WheelTest, WheelsActOnTheBodyTheyHangFrom) {
     Ground(1000);
     Car car = MakeCar();
