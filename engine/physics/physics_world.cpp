@@ -583,7 +583,7 @@ void Impl::RebuildBody(BodyRec* b) {
 void Impl::ApplyMassProps(BodyRec* b) {
     btRigidBody* body = b->body.get();
     if (!body) return;
-    int flags = body->getCollisionFlags();
+    int flags;
     if (b->kinematic) {
         body->setMassProps(0.f, btVector3(0, 0, 0));
         flags = (body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;

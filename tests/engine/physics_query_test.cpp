@@ -44,6 +44,18 @@ TEST_F(QueryTest, RaycastGivesTheNearestHit) {
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, hit));
 }
 
+TEST_F(QueryTest, EndlessRaysStayPrecise) {
+    Ground(400);
+    StaticBox("Post", {37.3f, 2, -12.1f}, {1, 4, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3.7f, 25.f, -1.3f}, {0.1f, -1, 0.05f}, hit));
+    EXPECT_NEAR(hit.point.y, 0.f, 1e-3f);
+    EXPECT_NEAR(hit.distance, glm::length(hit.point - Vector3(3.7f, 25.f, -1.3f)), 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({37.3f, 2, 500.f}, {0, 0, -1}, hit));
+    EXPECT_NEAR(hit.point.z, -11.6f, 1e-3f);
+    EXPECT_NEAR(hit.distance, 511.6f, 1e-2f);
+}
+
 TEST_F(QueryTest, RayStartingInsideAColliderDoesNotHitIt) {
     StaticBox("Around", {0, 0, 0}, {4, 4, 4});
     GameObject* beyond = StaticBox("Beyond", {0, 0, 6}, {2, 2, 2});
