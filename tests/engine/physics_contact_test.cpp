@@ -250,7 +250,7 @@ TEST_F(ContactTest, ObjectsSwitchedOffDuringTheDispatchHearNothingMore) {
     EXPECT_EQ(Step(), (Events{"TriggerEnter:C:N"}));
 }
 
-TEST_F(ContactTest, DisabledComponentsStillHearButInactiveObjectsDoNot) {
+TEST_F(ContactTest, DisabledComponentsStillHear) {
     GameObject* zone = Zone();
     zone->GetComponent<Listener>()->SetEnabled(false);
     Mover("Mover", {0.5f, 0, 0});
