@@ -12,7 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
-#include "engine/render/bounds.h"   // engine::Bounds, shared with meshes and renderers
+#include "engine/core/bounds.h"   // engine::Bounds, shared with meshes and renderers
 
 namespace engine {
 
