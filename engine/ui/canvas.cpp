@@ -1,0 +1,226 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/data/codecs.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/screen.h"
+#include "engine/ui/selectable.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(Canvas, Component)
+ENGINE_REGISTER_COMPONENT(CanvasScaler, Component)
+ENGINE_REGISTER_COMPONENT(CanvasGroup, Component)
+
+namespace {
+struct CanvasEntry {
+    Canvas* canvas;
+    uint64_t seq;
+};
+std::vector<CanvasEntry>& Registry() {
+    static std::vector<CanvasEntry> v;
+    return v;
+}
+uint64_t g_canvasSeq = 0;
+uint64_t g_layoutScreenVersion = 0;
+}
+
+void Canvas::Reflect(TypeBuilder<Canvas>& t) {
+    t.Field("renderMode", &Canvas::renderMode).Field("sortingOrder", &Canvas::sortingOrder);
+}
+
+void CanvasScaler::Reflect(TypeBuilder<CanvasScaler>& t) {
+    t.Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+        .Field("scaleFactor", &CanvasScaler::scaleFactor)
+        .Field("referenceResolution", &CanvasScaler::referenceResolution)
+        .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit);
+}
+
+void CanvasGroup::Reflect(TypeBuilder<CanvasGroup>& t) {
+    t.Field("alpha", &CanvasGroup::alpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+}
+
+float CanvasScaler::ScaleFor(const Vector2& screen) const {
+    if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0.f ? scaleFactor : 1.f;
+    if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f || screen.x <= 0.f || screen.y <= 0.f) return 1.f;
+    float rx = screen.x / referenceResolution.x;
+    float ry = screen.y / referenceResolution.y;
+    switch (screenMatchMode) {
+        case ScreenMatchMode::Expand: return std::min(rx, ry);
+        case ScreenMatchMode::Shrink: return std::max(rx, ry);
+        case ScreenMatchMode::MatchWidthOrHeight:
+        default: {
+            float m = std::clamp(matchWidthOrHeight, 0.f, 1.f);
+            return std::exp2(std::log2(rx) * (1.f - m) + std::log2(ry) * m);
+        }
+    }
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (t->gameObject()->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+Canvas* Canvas::rootCanvas() {
+    Canvas* found = this;
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (Canvas* c = t->gameObject()->GetComponent<Canvas>()) found = c;
+    return found;
+}
+
+float Canvas::scaleFactor() const {
+    if (!isRootCanvas()) {
+        if (Canvas* r = const_cast<Canvas*>(this)->rootCanvas(); r && r != this) return r->scaleFactor();
+    }
+    CanvasScaler* s = gameObject()->GetComponent<CanvasScaler>();
+    float f = s && s->enabled() ? s->ScaleFor(ui::ScreenSize()) : 1.f;
+    return f > 0.f && std::isfinite(f) ? f : 1.f;
+}
+
+Vector2 Canvas::size() const { return ui::ScreenSize() / scaleFactor(); }
+
+void Canvas::Awake() {
+    if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+}
+
+void Canvas::OnEnable() {
+    enableSeq_ = ++g_canvasSeq;
+    Registry().push_back({this, enableSeq_});
+    Register();
+    if (auto* rt = GetComponent<RectTransform>()) rt->SyncSubtree();
+}
+
+void Canvas::OnDisable() {
+    Unregister();
+    auto& r = Registry();
+    r.erase(std::remove_if(r.begin(), r.end(), [&](const CanvasEntry& e) { return e.canvas == this; }), r.end());
+}
+
+void Canvas::OnDestroy() { OnDisable(); }
+
+void Canvas::Register() {
+    if (overlayToken_) Unregister();
+    if (!isRootCanvas()) return;
+    registeredOrder_ = sortingOrder;
+    overlayToken_ = Overlays::Add(sortingOrder, [this](OverlaySink& sink) { Draw(sink); });
+}
+
+void Canvas::Unregister() {
+    if (overlayToken_) Overlays::Remove(overlayToken_);
+    overlayToken_ = 0;
+}
+
+std::vector<Canvas*> Canvas::Active() {
+    std::vector<Canvas*> out;
+    for (auto& e : Registry()) out.push_back(e.canvas);
+    return out;
+}
+
+std::vector<Canvas*> Canvas::RootsTopFirst() {
+    std::vector<CanvasEntry> roots;
+    for (auto& e : Registry())
+        if (e.canvas->isActiveAndEnabled() && e.canvas->isRootCanvas()) roots.push_back(e);
+    std::stable_sort(roots.begin(), roots.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
+        if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder > b.canvas->sortingOrder;
+        return a.seq > b.seq;
+    });
+    std::vector<Canvas*> out;
+    for (auto& e : roots) out.push_back(e.canvas);
+    return out;
+}
+
+namespace ui {
+
+GroupState GroupStateOf(const GameObject* go) {
+    GroupState s;
+    for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+        for (auto* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+            if (!g->enabled()) continue;
+            s.alpha *= g->alpha;
+            s.interactable = s.interactable && g->interactable;
+            s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
+            if (g->ignoreParentGroups) return s;
+        }
+    }
+    return s;
+}
+
+namespace {
+void LayoutNode(GameObject* go) {
+    if (!go->activeSelf()) return;
+    if (RectTransform* rt = RectTransform::Of(go)) rt->Sync();
+    for (auto* lg : go->GetComponents<LayoutGroup>())
+        if (lg->enabled()) { lg->Arrange(); break; }
+    for (auto* s : go->GetComponents<Selectable>())
+        if (s->enabled()) s->LayoutRefresh();
+    for (Transform* ch : go->transform()->children()) LayoutNode(ch->gameObject());
+}
+}
+
+void RunLayout() {
+    g_layoutScreenVersion = ScreenVersion();
+    for (Canvas* c : Canvas::Active()) {
+        if (!c->isActiveAndEnabled()) continue;
+        bool root = c->isRootCanvas();
+        if (root != (c->overlayToken() != 0) || (root && c->registeredOrder() != c->sortingOrder)) c->Reregister();
+        if (root) LayoutNode(c->gameObject());
+    }
+}
+
+} // namespace ui
+
+void Canvas::Reregister() { Register(); }
+
+namespace {
+void DrawNode(GameObject* go, ui::DrawContext ctx) {
+    if (!go->activeSelf()) return;
+    for (auto* g : go->GetComponents<CanvasGroup>()) {
+        if (!g->enabled()) continue;
+        ctx.alpha = g->ignoreParentGroups ? g->alpha : ctx.alpha * g->alpha;
+    }
+    if (ctx.alpha <= 0.f) return;
+    for (auto& c : go->Components()) {
+        if (!c->isActiveAndEnabled()) continue;
+        if (auto* gr = dynamic_cast<Graphic*>(c.get())) gr->Draw(ctx);
+    }
+    ScreenRect clip;
+    for (auto* m : go->GetComponents<RectMask>()) {
+        if (!m->enabled()) continue;
+        RectTransform* rt = RectTransform::Of(go);
+        if (!rt) break;
+        rt->GetScreenRect(clip.x, clip.y, clip.w, clip.h);
+        if (ctx.clip) {
+            float x0 = std::max(clip.x, ctx.clip->x), y0 = std::max(clip.y, ctx.clip->y);
+            float x1 = std::min(clip.x + clip.w, ctx.clip->x + ctx.clip->w), y1 = std::min(clip.y + clip.h, ctx.clip->y + ctx.clip->h);
+            clip = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+        }
+        if (clip.w <= 0.f || clip.h <= 0.f) return;
+        ctx.clip = &clip;
+        break;
+    }
+    for (Transform* ch : go->transform()->children()) DrawNode(ch->gameObject(), ctx);
+}
+}
+
+void Canvas::Draw(OverlaySink& sink) {
+    if (!isActiveAndEnabled() || !isRootCanvas()) return;
+    ui::SetScreenSize(sink.ScreenWidth(), sink.ScreenHeight());
+    if (ui::ScreenVersion() != g_layoutScreenVersion) ui::RunLayout();
+    ui::DrawContext ctx;
+    ctx.sink = &sink;
+    ctx.screenHeight = static_cast<float>(sink.ScreenHeight());
+    ctx.canvasScale = scaleFactor();
+    DrawNode(gameObject(), ctx);
+}
+
+} // namespace engine
