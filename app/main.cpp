@@ -4,6 +4,7 @@
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
+#include "kit/boot.h"
 
 int main(int argc, char** argv) {
     engine::AppOptions options;
@@ -17,8 +18,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     return engine::RunApp(options, [](engine::Engine& engine) {
-        // The game boots once the kit lands; until then an empty scene runs.
-        (void)engine;
-        return true;
+        return squad::Boot(engine);
     });
 }

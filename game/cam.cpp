@@ -1,0 +1,5 @@
+#include "game/cam.h"
+
+#include "engine/core/registry.h"
+
+ENGINE_REGISTER_COMPONENT(Cam, QXBehaviour)

@@ -1,0 +1,53 @@
+#include "game/qx_behaviour.h"
+
+#include "engine/core/registry.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/world.h"
+#include "engine/device/device.h"
+#include "game/cam.h"
+#include "game/data_manager.h"
+#include "game/game.h"
+#include "game/player.h"
+#include "game/resources_manager.h"
+#include "kit/qx_manager.h"
+
+namespace {
+template <class T> void FillFrom(engine::Ref<T>& ref, engine::GameObject* root) {
+    if (!ref) ref.Reset(root->GetComponentInChildren<T>(true));
+}
+} // namespace
+
+bool QXBehaviour::IsInit() { return GAME && DATAMANAGER && RESOURCESMANAGER && PLAYER && CAM; }
+
+void QXBehaviour::Awake() {
+    QXMANAGER = QXManager::instance;
+    if (IsInit()) return;
+    engine::World* world = engine::World::Current();
+    if (!world) return;
+    for (engine::GameObject* root : world->Roots()) {
+        FillFrom(GAME, root);
+        FillFrom(DATAMANAGER, root);
+        FillFrom(RESOURCESMANAGER, root);
+        FillFrom(PLAYER, root);
+        FillFrom(CAM, root);
+        if (IsInit()) break;
+    }
+}
+
+void QXBehaviour::OnApplicationQuit() { isQuitting = true; }
+
+void QXBehaviour::OnDestroy() {
+    // Inactive components get no quit step; the engine's flag covers them.
+    if (isQuitting || engine::Application::isQuitting()) return;
+    OnDestroyNotQuitting();
+}
+
+void QXBehaviour::InvokeCallback(float delay, std::function<void()> lambda, bool unscaleTIme) {
+    InvokeDelayed(delay, std::move(lambda), unscaleTIme);
+}
+
+float QXBehaviour::ScreenScaleW() { return static_cast<float>(engine::Device::ScreenWidth()) / 1248.f; }
+float QXBehaviour::ScreenScaleH() { return static_cast<float>(engine::Device::ScreenHeight()) / 2688.f; }
+
+ENGINE_REGISTER_COMPONENT(QXBehaviour, engine::Component)

@@ -1,0 +1,53 @@
+#pragma once
+// Base of every game component: static references to the scene's shared
+// services, found once by a walk over the scene roots, a quitting-aware
+// destruction step and a delayed call.
+#include <functional>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/registry.h"
+
+class Game;
+class DataManager;
+class ResourcesManager;
+class QXManager;
+class Player;
+class Cam;
+
+class QXBehaviour : public engine::Component {
+public:
+    static inline engine::Ref<Game> GAME;
+    static inline engine::Ref<DataManager> DATAMANAGER;
+    static inline engine::Ref<ResourcesManager> RESOURCESMANAGER;
+    static inline engine::Ref<QXManager> QXMANAGER;
+    static inline engine::Ref<Player> PLAYER;
+    static inline engine::Ref<Cam> CAM;
+
+    Game* game() const { return GAME.Get(); }
+    DataManager* dataManager() const { return DATAMANAGER.Get(); }
+    ResourcesManager* resourcesManager() const { return RESOURCESMANAGER.Get(); }
+    QXManager* qxManager() const { return QXMANAGER.Get(); }
+    Player* player() const { return PLAYER.Get(); }
+    Cam* cam() const { return CAM.Get(); }
+
+    bool isQuitting = false;
+
+    // Calls `lambda` once after `delay` seconds of game time (or real time),
+    // never in this frame; dropped when this object is deactivated or the
+    // component destroyed first.
+    void InvokeCallback(float delay, std::function<void()> lambda, bool unscaleTIme);
+
+    // Screen size over the reference layout 1248 x 2688.
+    static float ScreenScaleW();
+    static float ScreenScaleH();
+
+    // All five scene services are set.
+    static bool IsInit();
+
+protected:
+    void Awake() override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+    virtual void OnDestroyNotQuitting() {}
+};

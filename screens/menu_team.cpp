@@ -1,0 +1,7 @@
+#include "screens/menu_team.h"
+
+#include "engine/core/registry.h"
+
+void MenuTeam::ButtonUnlock() { ++unlockRequests_; }
+
+ENGINE_REGISTER_COMPONENT(MenuTeam, QXBehaviour)

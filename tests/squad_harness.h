@@ -1,0 +1,112 @@
+#pragma once
+// Shared by the kit and game test programs: a headless engine per test over a
+// temp data folder with its own preference file, and a few small helpers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/data/template.h"
+#include "engine/device/device.h"
+#include "engine/prefs/prefs.h"
+#include "kit/qx_bootstrapper.h"
+#include "kit/qx_manager.h"
+
+namespace squad_test {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    std::string path;
+    explicit TempDir(const char* tag = "squad") {
+        std::string tmpl = std::string("/tmp/") + tag + "-XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        if (char* p = ::mkdtemp(buf.data())) path = p;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+    // Writes a file below the folder, creating its parents.
+    void Write(const std::string& rel, const std::string& text) const {
+        fs::path p = fs::path(path) / rel;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+    void WriteJson(const std::string& rel, const nlohmann::json& j) const { Write(rel, j.dump(2)); }
+};
+
+inline std::string SourceResources() { return std::string(SQUAD_SOURCE_DIR) + "/resources"; }
+
+// One "process": preferences opened on the data folder, then an engine.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetConsole(false);
+        engine::Device::SetBuildKind(engine::BuildKind::Release);
+        engine::Device::SetScreenSize(576, 1244);
+        QXBootstrapper::ApplyExecutionOrder();
+    }
+    void TearDown() override { Stop(); }
+
+    // Starts a process on the test's data folder (fresh unless Stop() kept it).
+    engine::Engine& Start(const std::string& resourceRoot = {}, bool development = false) {
+        Stop();
+        engine::Prefs::Open(data_->path);
+        engine::EngineOptions o;
+        o.headless = true;
+        o.dataDir = data_->path;
+        o.resourceRoot = resourceRoot;
+        o.developmentBuild = development;
+        engine_ = std::make_unique<engine::Engine>(o);
+        return *engine_;
+    }
+    // Ends the process: quit steps, destruction, preferences written and closed.
+    void Stop() {
+        if (!engine_) return;
+        engine_.reset();
+        engine::Prefs::Close();
+    }
+    engine::Engine& eng() { return *engine_; }
+    engine::World& world() { return engine_->world(); }
+
+    // Builds and activates a template given as JSON, at the scene root.
+    engine::GameObject* Spawn(const nlohmann::json& node, engine::Transform* parent = nullptr) {
+        return engine::Template::FromJson(node, "test")->Instantiate(world(), parent);
+    }
+    bool LoadSceneJson(const nlohmann::json& scene) { return engine::Template::FromJson(scene, "test-scene")->InstantiateScene(world()); }
+
+    static std::vector<engine::AudioPlay> Plays() {
+        auto* a = engine::AudioSystem::Get();
+        return a ? std::vector<engine::AudioPlay>(a->Plays().begin(), a->Plays().end()) : std::vector<engine::AudioPlay>{};
+    }
+
+    // A new, empty data folder: the next Start() is a fresh install.
+    void FreshData() {
+        Stop();
+        data_ = std::make_unique<TempDir>("squad-data");
+    }
+    const std::string& dataDir() const { return data_->path; }
+
+    std::unique_ptr<TempDir> data_ = std::make_unique<TempDir>("squad-data");
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+// Every object named `name`, survivors and scene.
+inline int CountObjects(engine::World& w, const std::string& name) {
+    int n = 0;
+    for (auto* go : w.AllObjects())
+        if (go->name == name) ++n;
+    return n;
+}
+
+} // namespace squad_test
