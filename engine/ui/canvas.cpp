@@ -26,7 +26,7 @@ std::vector<CanvasEntry>& Registry() {
     return v;
 }
 uint64_t g_canvasSeq = 0;
-uint64_t g_layoutScreenVersion = 0;
+Vector2 g_layoutScreen{0.f};
 }
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
@@ -168,7 +168,7 @@ void LayoutNode(GameObject* go) {
 }
 
 void RunLayout() {
-    g_layoutScreenVersion = ScreenVersion();
+    g_layoutScreen = ScreenSize();
     for (Canvas* c : Canvas::Active()) {
         if (!c->isActiveAndEnabled()) continue;
         bool root = c->isRootCanvas();
@@ -214,8 +214,7 @@ void DrawNode(GameObject* go, ui::DrawContext ctx) {
 
 void Canvas::Draw(OverlaySink& sink) {
     if (!isActiveAndEnabled() || !isRootCanvas()) return;
-    ui::SetScreenSize(sink.ScreenWidth(), sink.ScreenHeight());
-    if (ui::ScreenVersion() != g_layoutScreenVersion) ui::RunLayout();
+    if (ui::ScreenSize() != g_layoutScreen) ui::RunLayout();   // resized since the last pass
     ui::DrawContext ctx;
     ctx.sink = &sink;
     ctx.screenHeight = static_cast<float>(sink.ScreenHeight());

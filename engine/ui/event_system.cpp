@@ -86,7 +86,7 @@ EventSystem::~EventSystem() {
 }
 EventSystem* EventSystem::current() { return current_; }
 
-void EventSystem::OnInit(const EngineOptions& o) { ui::ResetScreen(o.windowWidth, o.windowHeight); }
+void EventSystem::OnInit(const EngineOptions&) { ui::ResetScreen(); }
 
 void EventSystem::OnSceneUnload() {
     data_ = PointerEventData();

@@ -1,49 +1,33 @@
 #include "engine/ui/screen.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
+#include "engine/render/screen.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
 
 namespace {
-struct ScreenState {
-    int fallbackW = 576, fallbackH = 1244;
-    int reportedW = 0, reportedH = 0;
-    uint64_t version = 1;
-};
-ScreenState& S() {
-    static ScreenState s;
-    return s;
-}
+// A size set by SetScreenSize wins over the renderer's frame (tests, tools).
+int g_overrideW = 0, g_overrideH = 0;
 }
 
 Vector2 ScreenSize() {
-    auto& s = S();
-    if (s.reportedW > 0 && s.reportedH > 0) return {static_cast<float>(s.reportedW), static_cast<float>(s.reportedH)};
-    return {static_cast<float>(s.fallbackW), static_cast<float>(s.fallbackH)};
+    if (g_overrideW > 0 && g_overrideH > 0) return {static_cast<float>(g_overrideW), static_cast<float>(g_overrideH)};
+    return {static_cast<float>(std::max(1, Screen::width())), static_cast<float>(std::max(1, Screen::height()))};
 }
 int ScreenWidth() { return static_cast<int>(ScreenSize().x); }
 int ScreenHeight() { return static_cast<int>(ScreenSize().y); }
 
 void SetScreenSize(int width, int height) {
     if (width <= 0 || height <= 0) return;
-    auto& s = S();
-    if (s.reportedW == width && s.reportedH == height) return;
-    s.reportedW = width;
-    s.reportedH = height;
-    ++s.version;
+    g_overrideW = width;
+    g_overrideH = height;
 }
 
-void ResetScreen(int fallbackWidth, int fallbackHeight) {
-    auto& s = S();
-    s.reportedW = s.reportedH = 0;
-    s.fallbackW = fallbackWidth > 0 ? fallbackWidth : 576;
-    s.fallbackH = fallbackHeight > 0 ? fallbackHeight : 1244;
-    ++s.version;
-}
-
-uint64_t ScreenVersion() { return S().version; }
+void ResetScreen() { g_overrideW = g_overrideH = 0; }
 
 Vector3 ScreenToWorld(const Vector2& p) { return {p.x, ScreenSize().y - p.y, 0.f}; }
 Vector2 WorldToScreen(const Vector3& w) { return {w.x, ScreenSize().y - w.y}; }

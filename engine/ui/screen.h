@@ -15,17 +15,15 @@ class GameObject;
 
 namespace ui {
 
-// The size the interface lays itself out for: what the renderer reports it
-// draws at (SetScreenSize, or the overlay sink's size seen while drawing),
-// else the engine options' window size.
+// The size the interface lays itself out for: the renderer's frame
+// (engine::Screen: RenderSystem size, else the engine options' window size),
+// unless SetScreenSize set one (tests and tools).
 Vector2 ScreenSize();
 int ScreenWidth();
 int ScreenHeight();
 void SetScreenSize(int width, int height);
-// Engine-internal: forget the reported size (new engine) and set the fallback.
-void ResetScreen(int fallbackWidth, int fallbackHeight);
-// Bumped whenever the screen size changes.
-uint64_t ScreenVersion();
+// Engine-internal: drops a size set by SetScreenSize (each new engine).
+void ResetScreen();
 
 // Top-left pixels (Input, overlay) <-> UI world (bottom-left, y up).
 Vector3 ScreenToWorld(const Vector2& topLeftPixels);
