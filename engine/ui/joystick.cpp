@@ -15,6 +15,7 @@ std::vector<VirtualJoystick*>& Live() {
     static std::vector<VirtualJoystick*> v;
     return v;
 }
+Ref<VirtualJoystick> g_scriptHeld;
 }
 
 void VirtualJoystick::Reflect(TypeBuilder<VirtualJoystick>& t) {
@@ -132,6 +133,20 @@ void VirtualJoystick::BeginScripted(const Vector2& dir) {
 void VirtualJoystick::EndScripted() {
     if (!scripted_) return;
     TouchEnded();
+}
+
+bool VirtualJoystick::ScriptHold(const Vector2& dir) {
+    ScriptRelease();
+    VirtualJoystick* j = FirstActive();
+    if (!j) return false;
+    g_scriptHeld.Reset(j);
+    j->BeginScripted(dir);
+    return true;
+}
+
+void VirtualJoystick::ScriptRelease() {
+    if (VirtualJoystick* j = g_scriptHeld.Get()) j->EndScripted();
+    g_scriptHeld.Reset();
 }
 
 } // namespace engine

@@ -66,6 +66,10 @@ public:
     void BeginScripted(const Vector2& dir);
     void EndScripted();
     bool scripted() const { return scripted_; }
+    // The automation script's "stick X Y S": holds the first active stick in
+    // a direction (false when there is none), then lets that same stick go.
+    static bool ScriptHold(const Vector2& dir);
+    static void ScriptRelease();
 
     void Start() override;
     void OnEnable() override;
