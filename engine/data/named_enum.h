@@ -2,7 +2,7 @@
 // Enum fields that templates may write by name ("Filled") as well as by number.
 // Use inside namespace engine, right after the enum:
 //   ENGINE_NAMED_ENUM(ImageType, {"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced})
-// Dumps write the name.
+// Dumps write the name; a wrong name fails the load listing the names.
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,10 +22,10 @@
             if (v.is_string()) {                                                                  \
                 for (auto& n : Names())                                                           \
                     if (n.first == v.get<std::string>()) { o = n.second; return; }                \
-                ctx.Fail("unknown value '" + v.get<std::string>() + "'");                         \
-                return;                                                                           \
             }                                                                                     \
-            ctx.Fail("expected a name or an integer");                                            \
+            std::string all;                                                                      \
+            for (auto& n : Names()) all += (all.empty() ? "" : ", ") + n.first;                   \
+            ctx.Fail("expected one of: " + all);                                                  \
         }                                                                                         \
         static Json Write(const Enum& e) {                                                        \
             for (auto& n : Names())                                                               \
