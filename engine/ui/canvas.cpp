@@ -9,6 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/screen.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/ui_cast.h"
 
 namespace engine {
 
@@ -65,10 +66,18 @@ float CanvasScaler::ScaleFor(const Vector2& screen) const {
     }
 }
 
-bool Canvas::isRootCanvas() const {
+void Canvas::RefreshRootState() const {
+    rootState_ = 1;
     for (Transform* t = transform()->parent(); t; t = t->parent())
-        if (t->gameObject()->GetComponent<Canvas>()) return false;
-    return true;
+        if (t->gameObject()->GetComponent<Canvas>()) {
+            rootState_ = 0;
+            break;
+        }
+}
+
+bool Canvas::isRootCanvas() const {
+    if (rootState_ < 0) RefreshRootState();
+    return rootState_ == 1;
 }
 
 Canvas* Canvas::rootCanvas() {
@@ -82,18 +91,31 @@ float Canvas::scaleFactor() const {
     if (!isRootCanvas()) {
         if (Canvas* r = const_cast<Canvas*>(this)->rootCanvas(); r && r != this) return r->scaleFactor();
     }
-    CanvasScaler* s = gameObject()->GetComponent<CanvasScaler>();
-    float f = s && s->enabled() ? s->ScaleFor(ui::ScreenSize()) : 1.f;
-    return f > 0.f && std::isfinite(f) ? f : 1.f;
+    CanvasScaler* s = ui::First<CanvasScaler>(gameObject());
+    if (!s || !s->enabled()) return 1.f;
+    Vector2 screen = ui::ScreenSize();
+    Vector4 in(s->referenceResolution, s->matchWidthOrHeight, s->scaleFactor);
+    int mode = static_cast<int>(s->uiScaleMode) * 4 + static_cast<int>(s->screenMatchMode);
+    if (screen != scaleScreen_ || in != scaleInputs_ || mode != scaleMode_) {
+        float f = s->ScaleFor(screen);
+        scale_ = f > 0.f && std::isfinite(f) ? f : 1.f;
+        scaleScreen_ = screen;
+        scaleInputs_ = in;
+        scaleMode_ = mode;
+    }
+    return scale_;
 }
 
 Vector2 Canvas::size() const { return ui::ScreenSize() / scaleFactor(); }
 
 void Canvas::Awake() {
-    if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+    RectTransform* rt = GetComponent<RectTransform>();
+    if (!rt) rt = gameObject()->AddComponent<RectTransform>();
+    rt->SetCanvas(this);
 }
 
 void Canvas::OnEnable() {
+    RefreshRootState();
     enableSeq_ = ++g_canvasSeq;
     Registry().push_back({this, enableSeq_});
     Register();
@@ -106,7 +128,10 @@ void Canvas::OnDisable() {
     r.erase(std::remove_if(r.begin(), r.end(), [&](const CanvasEntry& e) { return e.canvas == this; }), r.end());
 }
 
-void Canvas::OnDestroy() { OnDisable(); }
+void Canvas::OnDestroy() {
+    OnDisable();
+    if (auto* rt = GetComponent<RectTransform>()) rt->SetCanvas(nullptr);
+}
 
 void Canvas::Register() {
     if (overlayToken_) Unregister();
@@ -144,8 +169,9 @@ namespace ui {
 GroupState GroupStateOf(const GameObject* go) {
     GroupState s;
     for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
-        for (auto* g : t->gameObject()->GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
+        for (auto& comp : t->gameObject()->Components()) {
+            auto* g = Cast<CanvasGroup>(comp.get());
+            if (!g || !g->enabled()) continue;
             s.alpha *= g->alpha;
             s.interactable = s.interactable && g->interactable;
             s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
@@ -158,11 +184,17 @@ GroupState GroupStateOf(const GameObject* go) {
 namespace {
 void LayoutNode(GameObject* go) {
     if (!go->activeSelf()) return;
-    if (RectTransform* rt = RectTransform::Of(go)) rt->Sync();
-    for (auto* lg : go->GetComponents<LayoutGroup>())
-        if (lg->enabled()) { lg->Arrange(); break; }
-    for (auto* s : go->GetComponents<Selectable>())
-        if (s->enabled()) s->LayoutRefresh();
+    RectTransform* rt = nullptr;
+    LayoutGroup* group = nullptr;
+    for (auto& c : go->Components()) {
+        if (!rt) rt = Cast<RectTransform>(c.get());
+        if (!group)
+            if (auto* g = Cast<LayoutGroup>(c.get()); g && g->enabled()) group = g;
+    }
+    if (rt) rt->Sync();
+    if (group) group->Arrange();
+    for (auto& c : go->Components())
+        if (auto* s = Cast<Selectable>(c.get()); s && s->enabled()) s->LayoutRefresh();
     for (Transform* ch : go->transform()->children()) LayoutNode(ch->gameObject());
 }
 }
@@ -171,6 +203,7 @@ void RunLayout() {
     g_layoutScreen = ScreenSize();
     for (Canvas* c : Canvas::Active()) {
         if (!c->isActiveAndEnabled()) continue;
+        c->RefreshRootState();   // re-parenting may nest or free it
         bool root = c->isRootCanvas();
         if (root != (c->overlayToken() != 0) || (root && c->registeredOrder() != c->sortingOrder)) c->Reregister();
         if (root) LayoutNode(c->gameObject());
@@ -184,20 +217,18 @@ void Canvas::Reregister() { Register(); }
 namespace {
 void DrawNode(GameObject* go, ui::DrawContext ctx) {
     if (!go->activeSelf()) return;
-    for (auto* g : go->GetComponents<CanvasGroup>()) {
-        if (!g->enabled()) continue;
-        ctx.alpha = g->ignoreParentGroups ? g->alpha : ctx.alpha * g->alpha;
+    bool masked = false;
+    for (auto& c : go->Components()) {
+        if (auto* g = ui::Cast<CanvasGroup>(c.get()); g && g->enabled()) ctx.alpha = g->ignoreParentGroups ? g->alpha : ctx.alpha * g->alpha;
+        if (auto* m = ui::Cast<RectMask>(c.get()); m && m->enabled()) masked = true;
     }
     if (ctx.alpha <= 0.f) return;
     for (auto& c : go->Components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (auto* gr = dynamic_cast<Graphic*>(c.get())) gr->Draw(ctx);
+        if (auto* gr = ui::Cast<Graphic>(c.get())) gr->Draw(ctx);
     }
     ScreenRect clip;
-    for (auto* m : go->GetComponents<RectMask>()) {
-        if (!m->enabled()) continue;
-        RectTransform* rt = RectTransform::Of(go);
-        if (!rt) break;
+    if (RectTransform* rt = masked ? RectTransform::Of(go) : nullptr) {
         rt->GetScreenRect(clip.x, clip.y, clip.w, clip.h);
         if (ctx.clip) {
             float x0 = std::max(clip.x, ctx.clip->x), y0 = std::max(clip.y, ctx.clip->y);
@@ -206,7 +237,6 @@ void DrawNode(GameObject* go, ui::DrawContext ctx) {
         }
         if (clip.w <= 0.f || clip.h <= 0.f) return;
         ctx.clip = &clip;
-        break;
     }
     for (Transform* ch : go->transform()->children()) DrawNode(ch->gameObject(), ctx);
 }

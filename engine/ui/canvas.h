@@ -63,6 +63,16 @@ private:
     int overlayToken_ = 0;
     int registeredOrder_ = 0;
     uint64_t enableSeq_ = 0;
+    // Root status, refreshed each layout pass and on enabling.
+    mutable int rootState_ = -1;   // -1 unknown, 0 nested, 1 root
+    // Scale factor for the last inputs.
+    mutable Vector2 scaleScreen_{-1.f};
+    mutable Vector4 scaleInputs_{-1.f};
+    mutable int scaleMode_ = -1;
+    mutable float scale_ = 1.f;
+
+public:
+    void RefreshRootState() const;
 };
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };

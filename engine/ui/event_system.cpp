@@ -10,6 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/screen.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_cast.h"
 
 namespace engine {
 
@@ -44,23 +45,23 @@ struct Clip {
 
 void Visit(GameObject* go, float alpha, bool blocks, Clip clip, const Vector2& p, int order, int& depth, std::vector<RaycastHit>& out) {
     if (!go->activeSelf()) return;
-    for (auto* g : go->GetComponents<CanvasGroup>()) {
-        if (!g->enabled()) continue;
-        alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
-        blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
+    bool masked = false;
+    for (auto& c : go->Components()) {
+        if (auto* g = ui::Cast<CanvasGroup>(c.get()); g && g->enabled()) {
+            alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+            blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
+        }
+        if (auto* m = ui::Cast<RectMask>(c.get()); m && m->enabled()) masked = true;
     }
     for (auto& c : go->Components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
+        auto* g = ui::Cast<Graphic>(c.get());
         if (!g || !g->isActiveAndEnabled()) continue;
         ++depth;
         if (!g->raycastTarget || !blocks || !(alpha * g->VisibleAlpha() > 0.f)) continue;
         if (clip.on && (p.x < clip.min.x || p.y < clip.min.y || p.x > clip.max.x || p.y > clip.max.y)) continue;
         if (QuadContains(g, p)) out.push_back({g, go, order, depth});
     }
-    for (auto* m : go->GetComponents<RectMask>()) {
-        if (!m->enabled()) continue;
-        RectTransform* rt = RectTransform::Of(go);
-        if (!rt) break;
+    if (RectTransform* rt = masked ? RectTransform::Of(go) : nullptr) {
         Vector3 c[4];
         rt->GetWorldCorners(c);
         Vector2 mn(c[0]), mx(c[0]);
@@ -73,7 +74,6 @@ void Visit(GameObject* go, float alpha, bool blocks, Clip clip, const Vector2& p
             mx = glm::min(mx, clip.max);
         }
         clip = {true, mn, mx};
-        break;
     }
     for (Transform* ch : go->transform()->children()) Visit(ch->gameObject(), alpha, blocks, clip, p, order, depth, out);
 }

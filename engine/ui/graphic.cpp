@@ -16,7 +16,14 @@ void Graphic::Reflect(TypeBuilder<Graphic>& t) {
     t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
 }
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    RectTransform* r = rect_.Get();
+    if (!r) {
+        r = GetComponent<RectTransform>();
+        rect_.Reset(r);
+    }
+    return r;
+}
 
 Color Graphic::DrawColor() const {
     return {color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a * crossAlpha_};

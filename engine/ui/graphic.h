@@ -64,6 +64,7 @@ protected:
     void Emit(ui::DrawContext& ctx, const Texture* tex, const std::vector<ui::LocalVertex>& tris, const Color& c);
     Color tint_ = Color::White();
     float crossAlpha_ = 1.f;
+    mutable Ref<RectTransform> rect_;
 };
 
 // Invisible graphic that still takes hits (touch areas).

@@ -119,7 +119,8 @@ void LayoutGroup::Arrange() {
     float total = 0.f, flexSum = 0.f;
     for (size_t i = 0; i < n; ++i) {
         Vector2 cur = kids[i]->RectSize();
-        pref[i] = ui::PreferredSize(kids[i]->gameObject());
+        // Preferred sizes (text measuring) only matter for controlled axes.
+        if (control[0] || control[1]) pref[i] = ui::PreferredSize(kids[i]->gameObject());
         size[i] = cur;
         if (control[axis]) size[i][axis] = pref[i][axis];
         float f = expand[axis] ? 1.f : 0.f;

@@ -18,12 +18,32 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
         .Field("sizeDelta", &RectTransform::sizeDelta);
 }
 
-RectTransform* RectTransform::Of(const GameObject* go) { return go ? go->GetComponent<RectTransform>() : nullptr; }
+RectTransform* RectTransform::Of(const GameObject* go) { return go ? ui::First<RectTransform>(go) : nullptr; }
 RectTransform* RectTransform::Of(const Transform* t) { return t ? Of(t->gameObject()) : nullptr; }
 
 Canvas* RectTransform::DrivingCanvas() const {
-    Canvas* c = gameObject()->GetComponent<Canvas>();
+    if (!canvasLooked_) {
+        cachedCanvas_.Reset(ui::First<Canvas>(gameObject()));
+        canvasLooked_ = true;
+    }
+    Canvas* c = cachedCanvas_.Get();
     return c && c->isRootCanvas() ? c : nullptr;
+}
+
+void RectTransform::SetCanvas(Canvas* c) {
+    cachedCanvas_.Reset(c);
+    canvasLooked_ = true;
+}
+
+RectTransform* RectTransform::ParentRect() const {
+    const Transform* p = transform()->parent();
+    RectTransform* r = cachedParentRect_.Get();
+    if (p != cachedParent_ || !r) {
+        cachedParent_ = p;
+        r = Of(p);
+        cachedParentRect_.Reset(r);
+    }
+    return r;
 }
 
 Canvas* RectTransform::RootCanvas() const {
@@ -34,12 +54,12 @@ Canvas* RectTransform::RootCanvas() const {
 }
 
 Vector2 RectTransform::ParentSize() const {
-    RectTransform* p = Of(transform()->parent());
+    RectTransform* p = ParentRect();
     return p ? p->RectSize() : Vector2(0.f);
 }
 
 Vector2 RectTransform::ParentPivot() const {
-    RectTransform* p = Of(transform()->parent());
+    RectTransform* p = ParentRect();
     if (!p) return Vector2(0.f);
     return p->DrivingCanvas() ? Vector2(0.5f) : p->pivot;
 }

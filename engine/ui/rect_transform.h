@@ -17,6 +17,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
+#include "engine/ui/ui_cast.h"
 
 namespace engine {
 
@@ -85,6 +86,8 @@ public:
     Canvas* RootCanvas() const;
     static RectTransform* Of(const GameObject* go);
     static RectTransform* Of(const Transform* t);
+    // Engine-internal: a Canvas on this object tells its rect about itself.
+    void SetCanvas(Canvas* c);
 
     void Awake() override;
 
@@ -98,7 +101,13 @@ private:
     Vector2 ParentSize() const;
     Vector2 ParentPivot() const;
     Canvas* DrivingCanvas() const;
+    RectTransform* ParentRect() const;
 
+    // Look-up caches (the layout pass walks every element every frame).
+    mutable const Transform* cachedParent_ = nullptr;
+    mutable ui::CheapRef<RectTransform> cachedParentRect_;
+    mutable ui::CheapRef<Canvas> cachedCanvas_;
+    mutable bool canvasLooked_ = false;
     bool initialised_ = false;
     Vector2 lastLocal_{0.f};
     Vector2 lastAnchored_{0.f};

@@ -148,6 +148,18 @@ bool ResolveFont(const std::shared_ptr<Font>& font, bool bold, std::string& file
 }
 }
 
+bool Text::FontFile(std::string& file, bool& synth) {
+    if (resolvedFile_.empty() || resolvedFor_ != font || resolvedBold_ != bold) {
+        resolvedFor_ = font;
+        resolvedBold_ = bold;
+        resolvedOk_ = ResolveFont(font, bold, resolvedFile_, resolvedSynth_);
+        if (!resolvedOk_) resolvedFile_ = "?";
+    }
+    file = resolvedFile_;
+    synth = resolvedSynth_;
+    return resolvedOk_;
+}
+
 float Text::CanvasScale() const {
     RectTransform* rt = rectTransform();
     Canvas* c = rt ? rt->RootCanvas() : nullptr;
@@ -157,7 +169,7 @@ float Text::CanvasScale() const {
 float Text::MeasureWidth(const std::string& s) {
     std::string file;
     bool synth;
-    if (!ResolveFont(font, bold, file, synth)) return 0.f;
+    if (!FontFile(file, synth)) return 0.f;
     float scale = CanvasScale();
     int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
     TTF_Font* f = OpenFont(file, px, synth);
@@ -167,7 +179,7 @@ float Text::MeasureWidth(const std::string& s) {
 float Text::LineHeight() {
     std::string file;
     bool synth;
-    if (!ResolveFont(font, bold, file, synth)) return static_cast<float>(fontSize);
+    if (!FontFile(file, synth)) return static_cast<float>(fontSize);
     float scale = CanvasScale();
     int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
     TTF_Font* f = OpenFont(file, px, synth);
@@ -190,7 +202,7 @@ float Text::preferredHeight() {
     if (lines <= 0) return 0.f;
     std::string file;
     bool synth;
-    if (!ResolveFont(font, bold, file, synth)) return 0.f;
+    if (!FontFile(file, synth)) return 0.f;
     int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
     TTF_Font* f = OpenFont(file, px, synth);
     if (!f) return 0.f;
@@ -202,25 +214,36 @@ std::shared_ptr<Texture> Text::Rasterize(float scale, int* linesOut) {
     if (text.empty() || fontSize <= 0 || !(scale > 0.f)) return nullptr;
     std::string file;
     bool synth;
-    if (!ResolveFont(font, bold, file, synth)) return nullptr;
+    if (!FontFile(file, synth)) return nullptr;
     int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
     int wrapPx = 0;
     if (horizontalOverflow == HorizontalWrapMode::Wrap) {
         if (RectTransform* rt = rectTransform()) wrapPx = std::max(1, static_cast<int>(std::floor(rt->rect().width * scale)));
     }
     int hAlign = static_cast<int>(alignment) % 3;
-    std::string key = file + "|" + std::to_string(px) + "|" + (synth ? "b" : "") + "|" + std::to_string(wrapPx) + "|" +
-                      std::to_string(hAlign) + "|" + std::to_string(lineSpacing) + "|" + text;
-    if (key == cacheKey_ && cached_) {
+    if (cached_ && px == lastPx_ && wrapPx == lastWrap_ && hAlign == lastAlign_ && lineSpacing == lastSpacing_ && synth == lastSynth_ &&
+        text == lastText_ && file == lastFile_) {
         if (linesOut) *linesOut = cachedLines_;
-        Cache()[key].lastFrame = Time::frameCount();
+        if (auto it = Cache().find(cacheKey_); it != Cache().end()) it->second.lastFrame = Time::frameCount();
         return cached_;
     }
+    lastPx_ = px;
+    lastWrap_ = wrapPx;
+    lastAlign_ = hAlign;
+    lastSpacing_ = lineSpacing;
+    lastSynth_ = synth;
+    lastText_ = text;
+    lastFile_ = file;
+    std::string key = file + "|" + std::to_string(px) + "|" + (synth ? "b" : "") + "|" + std::to_string(wrapPx) + "|" +
+                      std::to_string(hAlign) + "|" + std::to_string(lineSpacing) + "|" + text;
     auto& cache = Cache();
     auto it = cache.find(key);
     if (it == cache.end()) {
         TTF_Font* f = OpenFont(file, px, synth);
-        if (!f) return nullptr;
+        if (!f) {
+            cached_.reset();
+            return nullptr;
+        }
         auto lines = WrapLines(f, text, wrapPx);
         int skip = static_cast<int>(std::lround(TTF_FontLineSkip(f) * lineSpacing));
         int W = 1;

@@ -63,9 +63,19 @@ public:
 
 private:
     float CanvasScale() const;
+    bool FontFile(std::string& file, bool& synth);
     std::string cacheKey_;
     std::shared_ptr<Texture> cached_;
     int cachedLines_ = 0;
+    // What the cached texture was made from (checked before building a key).
+    std::string lastText_, lastFile_;
+    int lastPx_ = -1, lastWrap_ = -1, lastAlign_ = -1;
+    float lastSpacing_ = -1.f;
+    bool lastSynth_ = false;
+    // Font resolution for the current font and weight.
+    std::shared_ptr<Font> resolvedFor_;
+    bool resolvedBold_ = false, resolvedOk_ = false, resolvedSynth_ = false;
+    std::string resolvedFile_;
 };
 
 class TextMeshProUGUI : public Text {};

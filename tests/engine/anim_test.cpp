@@ -2,7 +2,11 @@
 // and the procedural poses on the model's bones.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
@@ -209,6 +213,43 @@ TEST_F(AnimTest, EventsWithoutReceiverAndBadControllers) {
         EXPECT_EQ(AnimatorController::FromJson(b.data, "bad", err), nullptr);
         EXPECT_NE(err.find(b.error), std::string::npos) << err;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AnimResourceTest, ControllersLoadByResourcePath) {
+    Log::SetConsole(false);
+    auto dir = std::filesystem::temp_directory_path() / ("squad-anim-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "Animators");
+    Json file = Controller();
+    file["type"] = "AnimatorController";
+    std::ofstream(dir / "Animators" / "Unit.json") << file.dump();
+    std::ofstream(dir / "Animators" / "Broken.json") << R"({"type": "AnimatorController", "states": []})";
+    {
+        EngineOptions o;
+        o.resourceRoot = dir.string();
+        Engine eng(o);
+        Json model = {{"name", "Unit"},
+                      {"components", Json::array({{{"type", "HitRelay"}}, {{"type", "Animator"}, {"controller", "Animators/Unit"}, {"speed", 2}}})},
+                      {"children", Json::array({{{"name", "Body"}}, {{"name", "LegL"}}, {{"name", "LegR"}}})}};
+        GameObject* go = Template::FromJson(model, "unit")->Instantiate(eng.world());
+        ASSERT_NE(go, nullptr);
+        auto* a = go->GetComponent<Animator>();
+        ASSERT_NE(a->Controller(), nullptr);
+        EXPECT_EQ(a->controller->path, "Animators/Unit");
+        a->SetBool("Moving", true);
+        eng.Frame();
+        EXPECT_EQ(a->currentStateName(), "Walk");
+
+        LogCapture cap;
+        Json broken = {{"name", "X"}, {"components", Json::array({{{"type", "Animator"}, {"controller", "Animators/Broken"}}})}};
+        EXPECT_EQ(Template::FromJson(broken, "x")->Instantiate(eng.world()), nullptr);
+        EXPECT_TRUE(cap.ContainsSubstring("\"states\" must list at least one state"));
+        EXPECT_TRUE(cap.ContainsSubstring("missing resource 'Animators/Broken'"));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
