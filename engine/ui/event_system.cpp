@@ -241,6 +241,8 @@ public:
         ui::RunLayout();
         ui::TrimTextCache();
     }
+    // Text textures belong to the engine (and the GL context) that made them.
+    void OnShutdown() override { ui::ClearTextCache(); }
 };
 
 ENGINE_REGISTER_SYSTEM(UISystem, 600)

@@ -333,6 +333,8 @@ void TrimTextCache() {
     }
 }
 
+void ClearTextCache() { Cache().clear(); }
+
 size_t TextCacheSize() { return Cache().size(); }
 
 } // namespace ui

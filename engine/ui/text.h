@@ -83,6 +83,7 @@ class TextMeshProUGUI : public Text {};
 namespace ui {
 // Drops cached text textures not used for a while (called once per frame).
 void TrimTextCache();
+void ClearTextCache();
 size_t TextCacheSize();
 }
 

@@ -208,6 +208,18 @@ TEST_F(UiLayoutTest, ScreenTemplatesBindWidgetFieldsByName) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter);
 
+    // Scene dumps carry the widget fields, enums by name.
+    Json dump = DumpWorld(world());
+    bool seen = false;
+    for (auto& o : dump)
+        if (o["path"] == "UI/Bar")
+            for (auto& c : o["components"])
+                if (c["type"] == "Image") {
+                    EXPECT_EQ(c["fields"]["imageType"], "Filled");
+                    seen = true;
+                }
+    EXPECT_TRUE(seen) << dump.dump(1);
+
     LogCapture cap;
     GameObject* bad = Load(CanvasNode("Bad", Json::array({Node("X", Json::array({Centered(0, 0, 1, 1), {{"type", "Image"}, {"imageType", "Round"}}}))})));
     EXPECT_EQ(bad, nullptr);
