@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/data/template.h"
 #include "engine/render/overlay.h"
-#include "engine/tween/dotween.h"
+#include "engine/tween/shortcuts.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/selectable.h"
 

@@ -2,7 +2,7 @@
 // Tweens: values driven over time with eases, loops, delays, sequences and
 // callbacks, run by the engine's tween phase (after LateUpdate).
 //
-//   Tween t = tween::DOScale(tr, 1.1f, 0.5f);          // engine/tween/dotween.h
+//   Tween t = tween::DOScale(tr, 1.1f, 0.5f);          // engine/tween/shortcuts.h
 //   t.SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo).OnComplete([] { ... });
 //   Tweens::Kill(tr);                                    // every tween of a target, not completed
 //   Tweens::To<float>([&] { return v; }, [&](const float& x) { v = x; }, 1.f, 2.f);

@@ -1,5 +1,5 @@
 #pragma once
-// Tween shortcuts named like the usual engine tweening library:
+// Tween shortcuts (DOMove, DOScale, DOFade...), named as game code expects them:
 //   tween::DOScale(transform, 1.f, 0.25f).SetEase(Ease::OutBounce);
 //   tween::DOFillAmount(image, 0.f, 1.f, 5.f).SetEase(Ease::Linear).OnComplete(...);
 //   tween::DOLocalRotate(saws, {0, 1080, 0}, 1.5f, RotateMode::FastBeyond360);

@@ -1,4 +1,4 @@
-#include "engine/tween/dotween.h"
+#include "engine/tween/shortcuts.h"
 
 #include <algorithm>
 #include <cmath>
