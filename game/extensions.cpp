@@ -11,6 +11,10 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/tween/dotween.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -209,6 +213,72 @@ std::string QxStringExtensions::EnumToString(const std::string& that) {
     return out;
 }
 
+// ---------------------------------------------------------------- rectangles
+
+namespace {
+bool NoRect(const engine::RectTransform* rect, const char* op) {
+    if (rect) return false;
+    Log::Error(std::string(op) + ": no rect transform");
+    return true;
+}
+} // namespace
+
+void QxRectTransformExtensions::SetLeft(engine::RectTransform* rect, float left) {
+    if (NoRect(rect, "SetLeft")) return;
+    rect->SetOffsetMin({left, rect->OffsetMin().y});
+}
+
+void QxRectTransformExtensions::SetRight(engine::RectTransform* rect, float right) {
+    if (NoRect(rect, "SetRight")) return;
+    rect->SetOffsetMax({-right, rect->OffsetMax().y});
+}
+
+void QxRectTransformExtensions::SetTop(engine::RectTransform* rect, float top) {
+    if (NoRect(rect, "SetTop")) return;
+    rect->SetOffsetMax({rect->OffsetMax().x, -top});
+}
+
+void QxRectTransformExtensions::SetBottom(engine::RectTransform* rect, float bottom) {
+    if (NoRect(rect, "SetBottom")) return;
+    rect->SetOffsetMin({rect->OffsetMin().x, bottom});
+}
+
+// ---------------------------------------------------------------- renderers
+
+namespace {
+bool NoRenderer(const engine::Renderer* r, const char* op) {
+    if (r) return false;
+    Log::Error(std::string(op) + ": no renderer");
+    return true;
+}
+} // namespace
+
+float QxRendererExtensions::GetOpacity(engine::Renderer* renderer) {
+    if (NoRenderer(renderer, "GetOpacity")) return 0.f;
+    if (renderer->sharedMaterials.empty()) return 0.f;
+    auto m = renderer->material();
+    return m ? m->color.a : 0.f;
+}
+
+void QxRendererExtensions::SetOpacity(engine::Renderer* renderer, float a) {
+    if (NoRenderer(renderer, "SetOpacity")) return;
+    for (auto& m : renderer->materials())
+        if (m) m->color.a = a;
+}
+
+void QxRendererExtensions::SetColor(engine::Renderer* renderer, const Color& color) {
+    if (NoRenderer(renderer, "SetColor")) return;
+    for (auto& m : renderer->materials())
+        if (m) m->color = color;
+}
+
+void QxRendererExtensions::ChangeAllMaterial(engine::Renderer* renderer, const std::shared_ptr<engine::Material>& m) {
+    if (NoRenderer(renderer, "ChangeAllMaterial")) return;
+    size_t slots = renderer->sharedMaterials.size();
+    if (slots == 0) return;
+    renderer->SetSharedMaterials(std::vector<std::shared_ptr<engine::Material>>(slots, m));
+}
+
 // ---------------------------------------------------------------- transforms
 
 Transform* QXTransformExtensions::ResetLocalTransform(Transform* transform) {
@@ -360,6 +430,44 @@ GameObject* QxObjectExtensions::AddObject(GameObject* that, const std::string& n
     if (that) go->transform()->SetParent(that->transform(), true);
     else Log::Error("AddObject: no parent object; '" + n + "' stays at the scene root");
     return go;
+}
+
+GameObject* QxObjectExtensions::AddObjectRT(GameObject* that, const std::string& n, float x, float y) {
+    engine::World* world = that && that->world() ? that->world() : engine::World::Current();
+    if (!world) {
+        Log::Error("AddObjectRT: no scene to create '" + n + "' in");
+        return nullptr;
+    }
+    GameObject* go = world->CreateObject(n);
+    auto* rt = go->AddComponent<engine::RectTransform>();
+    if (that) go->transform()->SetParent(that->transform(), false);
+    else Log::Error("AddObjectRT: no parent object; '" + n + "' stays at the scene root");
+    go->transform()->SetLocalPosition(engine::Vector3(0.f));
+    go->transform()->SetLocalScale(engine::Vector3(1.f));
+    rt->SetSizeDelta({x, y});
+    return go;
+}
+
+void QxObjectExtensions::ChangeAllMaterial(GameObject* that, const std::shared_ptr<engine::Material>& mat) {
+    if (!that) {
+        Log::Error("ChangeAllMaterial: no object");
+        return;
+    }
+    for (auto* r : that->GetComponentsInChildren<engine::Renderer>(false)) QxRendererExtensions::ChangeAllMaterial(r, mat);
+}
+
+void QxObjectExtensions::FadeAll(GameObject* that, float fade, float time) {
+    if (!that) {
+        Log::Error("FadeAll: no object");
+        return;
+    }
+    std::vector<engine::Graphic*> graphics;
+    for (auto* img : that->GetComponentsInChildren<engine::Image>(false)) graphics.push_back(img);
+    for (auto* txt : that->GetComponentsInChildren<engine::Text>(false)) graphics.push_back(txt);
+    for (auto* g : graphics) {
+        engine::tween::DOKill(g, true);
+        engine::tween::DOFade(g, fade, time);
+    }
 }
 
 void QxObjectExtensions::SetLayerRec(GameObject* that, int layer) {

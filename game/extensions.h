@@ -19,7 +19,13 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
+#include "engine/render/material.h"
 #include "engine/render/texture.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+class Renderer;
+}
 
 namespace qx_detail {
 // Registered component name when there is one, else the demangled C++ name.
@@ -120,6 +126,30 @@ struct QxArrayExtensions {
     }
 };
 
+// Edges of a rectangle as offsets from its anchors (what the layout panel
+// calls left, right, top and bottom).
+struct QxRectTransformExtensions {
+    // Lower-left offset x = left.
+    static void SetLeft(engine::RectTransform* rect, float left);
+    // Upper-right offset x = -right.
+    static void SetRight(engine::RectTransform* rect, float right);
+    // Upper-right offset y = -top.
+    static void SetTop(engine::RectTransform* rect, float top);
+    // Lower-left offset y = bottom.
+    static void SetBottom(engine::RectTransform* rect, float bottom);
+};
+
+// Colour and material chores on a renderer. They work on the renderer's own
+// material copies, so renderers that shared a material keep theirs.
+struct QxRendererExtensions {
+    // Alpha of the first material; 0 when the renderer has none.
+    static float GetOpacity(engine::Renderer* renderer);
+    static void SetOpacity(engine::Renderer* renderer, float a);
+    static void SetColor(engine::Renderer* renderer, const engine::Color& color);
+    // Every slot takes `m` (same number of slots); nothing without materials.
+    static void ChangeAllMaterial(engine::Renderer* renderer, const std::shared_ptr<engine::Material>& m);
+};
+
 struct QXTransformExtensions {
     static engine::Transform* ResetLocalTransform(engine::Transform* transform);
     static engine::Transform* ResetWorldTransform(engine::Transform* transform);
@@ -160,6 +190,15 @@ struct QxObjectExtensions {
         return go ? go->AddComponent<T>() : nullptr;
     }
 
+    // A new interface object under `that`: a rect transform of size (x, y),
+    // local position (0, 0, 0), local scale (1, 1, 1).
+    static engine::GameObject* AddObjectRT(engine::GameObject* that, const std::string& n, float x, float y);
+    template <class T> static T* AddObjectRT(engine::GameObject* that, const std::string& n, float x, float y) {
+        static_assert(std::is_base_of_v<engine::Component, T>, "AddObjectRT<T> adds a component");
+        engine::GameObject* go = AddObjectRT(that, n.empty() ? qx_detail::ShortTypeName(typeid(T)) : n, x, y);
+        return go ? go->AddComponent<T>() : nullptr;
+    }
+
     template <class T> static T* GetComponentAssert(engine::GameObject* that) {
         T* c = that ? that->GetComponent<T>() : nullptr;
         if (!c) qx_detail::LogMissing(that, qx_detail::FullTypeName(typeid(T)));
@@ -178,6 +217,11 @@ struct QxObjectExtensions {
 
     // `that` and every descendant, inactive ones included.
     static void SetLayerRec(engine::GameObject* that, int layer);
+    // Every renderer on `that` and its active descendants takes `mat` in every slot.
+    static void ChangeAllMaterial(engine::GameObject* that, const std::shared_ptr<engine::Material>& mat);
+    // Every image and text on `that` and its active descendants: running
+    // tweens completed and killed, then a fade of its alpha to `fade` in `time` s.
+    static void FadeAll(engine::GameObject* that, float fade, float time);
 };
 
 // Lets the JSON reader and writer, which want an object at the top level,
