@@ -1,14 +1,37 @@
 #pragma once
-// The home screen (its buttons come with the screens work).
+// The home screen: Play (through an interstitial), settings, the upgrade
+// screen and the team screen; it carries the bonus offer and the team screen
+// that Game drives on each return home.
+#include "engine/core/game_object.h"
 #include "game/a_menu.h"
 
+namespace engine {
+class Button;
+}
 class BMReward;
 class MenuTeam;
 
 class MenuHome : public AMenu {
 public:
+    engine::Ref<engine::Button> bPlay;
+    engine::Ref<engine::Button> bSetting;
+    engine::Ref<engine::Button> bUpgrades;
+    engine::Ref<engine::Button> bTeam;
+    engine::Ref<engine::GameObject> menuUpgrade;
+    engine::Ref<engine::GameObject> upgradeScene;
     engine::Ref<BMReward> bonusMenu;
     engine::Ref<MenuTeam> menuTeam;
 
     static void Reflect(engine::TypeBuilder<MenuHome>& t);
+
+protected:
+    void Start() override;
+    // The connection check runs after every frame while the screen is shown.
+    void LateUpdate() override;
+
+private:
+    void OnPlay();
+    void OnSetting();
+    void OnUpgrades();
+    void OnTeam();
 };

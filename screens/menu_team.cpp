@@ -4,4 +4,5 @@
 
 void MenuTeam::ButtonUnlock() { ++unlockRequests_; }
 
+ENGINE_REGISTER_COMPONENT(MenuTeamUnit, QXBehaviour)
 ENGINE_REGISTER_COMPONENT(MenuTeam, QXBehaviour)
