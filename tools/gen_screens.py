@@ -1,0 +1,325 @@
+#!/usr/bin/env python3
+"""Writes the screen templates of Squad Patrol into resources/Screens.
+
+    python3 tools/gen_screens.py
+
+Every screen is laid out for the portrait reference size 1248 x 2688 (canvas
+units, y up, origin bottom left) and is one template: "Screens/MenuHome",
+"Screens/MenuGame", "Screens/MenuWin", "Screens/MenuLose". The game scene
+refers to each with a one-line template node under its canvas. Sprites come
+from resources/Sprites (tools/gen_sprites.py); labels use the shipped DejaVu
+Sans. The output is deterministic: two runs give identical files.
+"""
+import json
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+DEST = os.path.join(ROOT, "resources", "Screens")
+
+WHITE = [1, 1, 1, 1]
+INK = [0.07, 0.09, 0.2, 1]          # outline of labels: the sprites' dark navy
+SHADOW = [0, 0, 0, 0.45]
+# The ad banner takes the bottom of the screen (50 / 320 of its width):
+# nothing the player must reach lies below this line.
+BANNER = 200
+
+
+# ---------------------------------------------------------------------------
+# Building blocks
+# ---------------------------------------------------------------------------
+
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, anchor_max=None):
+    """A RectTransform. `anchor` is anchorMin (and anchorMax unless given)."""
+    amin = list(anchor)
+    amax = list(anchor_max if anchor_max is not None else anchor)
+    return {"type": "RectTransform", "anchorMin": amin, "anchorMax": amax,
+            "pivot": list(pivot if pivot is not None else (0.5, 0.5)),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def stretch(left=0, bottom=0, right=0, top=0):
+    """A RectTransform filling its parent, inset by the given margins."""
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+            "anchoredPosition": [(left - right) / 2, (bottom - top) / 2],
+            "sizeDelta": [-(left + right), -(bottom + top)]}
+
+
+def image(sprite=None, color=None, raycast=False, **extra):
+    c = {"type": "Image"}
+    if sprite:
+        c["sprite"] = sprite
+    if color is not None:
+        c["color"] = color
+    c["raycastTarget"] = raycast
+    c.update(extra)
+    return c
+
+
+def text(value, size, color=None, bold=True, align="MiddleCenter", outline=6, shadow=True, outline_color=None):
+    c = {"type": "Text", "text": value, "fontSize": size, "bold": bold,
+         "color": color if color is not None else WHITE, "alignment": align,
+         "horizontalOverflow": "Overflow", "raycastTarget": False}
+    if outline:
+        c["outlineColor"] = outline_color if outline_color is not None else INK
+        c["outlineWidth"] = outline
+    if shadow:
+        c["shadowColor"] = SHADOW
+        c["shadowOffset"] = [0, -max(3, size // 14)]
+    return c
+
+
+def button(**extra):
+    c = {"type": "Button"}
+    c.update(extra)
+    return c
+
+
+def node(name, components, children=None, active=True):
+    n = {"name": name}
+    if not active:
+        n["active"] = False
+    n["components"] = components
+    if children:
+        n["children"] = children
+    return n
+
+
+def label(name, value, size, rt, **kw):
+    return node(name, [rt, text(value, size, **kw)])
+
+
+# ---------------------------------------------------------------------------
+# Home
+# ---------------------------------------------------------------------------
+
+def round_button(name, sprite, icon, caption, anchor, pos, size=230):
+    """A round coloured button with an icon and a caption below it."""
+    return node(name, [rect(anchor, pos, (size, size)), image(sprite, raycast=True), button()], [
+        node("Icon", [rect(size=(size * 0.62, size * 0.62)), image(icon)]),
+        label("Caption", caption, 54, rect((0.5, 0), (0, -48), (420, 80))),
+    ])
+
+
+def menu_home():
+    root = node("MenuHome", [
+        stretch(),
+        {"type": "MenuHome", "bPlay": "PlayArea/bPlay", "bSetting": "bSetting", "bUpgrades": "bUpgrades",
+         "bTeam": "bTeam", "bonusMenu": "BonusMenu", "menuTeam": "MenuTeam"},
+    ], [
+        # A soft band behind the title so it reads over any level.
+        node("TopShade", [rect((0, 1), (0, 0), (0, 1150), pivot=(0.5, 1), anchor_max=(1, 1)),
+                          image(color=[0.04, 0.07, 0.2, 0.35])]),
+        node("BottomShade", [rect((0, 0), (0, 0), (0, 1050), pivot=(0.5, 0), anchor_max=(1, 0)),
+                             image(color=[0.04, 0.07, 0.2, 0.4])]),
+        node("Title", [rect((0.5, 1), (0, -250), (1100, 587), pivot=(0.5, 1)), image("Sprites/UI/TitleLogo")]),
+        node("bSetting", [rect((1, 1), (-40, -40), (190, 190), pivot=(1, 1)),
+                          image("Sprites/UI/Buttons/ButtonSettings", raycast=True), button()]),
+        round_button("bUpgrades", "Sprites/UI/Buttons/CircleGreen", "Sprites/Icons/Upgrade", "UPGRADES",
+                     (0.5, 0), (-300, 860)),
+        round_button("bTeam", "Sprites/UI/Buttons/CircleBlue", "Sprites/Icons/Team", "TEAM", (0.5, 0), (300, 860)),
+        node("PlayArea", [rect((0.5, 0), (0, 430), (900, 320))], [
+            node("bPlay", [rect(size=(840, 288)), image("Sprites/UI/Buttons/ButtonPlay", raycast=True), button()], [
+                node("Glyph", [rect((0, 0.5), (130, 8), (150, 150)), image("Sprites/Icons/Glyphs/GlyphPlay")]),
+                label("Label", "PLAY", 140, rect(pos=(60, 10), size=(560, 200)), outline=8,
+                      outline_color=[0.08, 0.33, 0.1, 1]),
+            ]),
+        ]),
+        label("Hint", "Clear every crowd with your squad!", 50, rect((0.5, 0), (0, 250), (1100, 90)), outline=5),
+        # Driven by their own screens; they open over the home screen.
+        node("BonusMenu", [stretch(), {"type": "BMReward"}], active=False),
+        node("MenuTeam", [stretch(), {"type": "MenuTeam"}], active=False),
+    ], active=True)
+    return root
+
+
+# ---------------------------------------------------------------------------
+# In game
+# ---------------------------------------------------------------------------
+
+# Spawn bar order: cop, dog, giant, bear, shield, goose.
+UNITS = [("Cop", "COP"), ("Dog", "DOG"), ("Giant", "GIANT"), ("Bear", "BEAR"), ("Shield", "SHIELD"), ("Goose", "GOOSE")]
+TILE = 250
+
+
+def spawn_holder(kind, caption):
+    """Holder -> Frame -> bAdd<kind>: the holder is the button's grandparent."""
+    return node("Holder" + kind, [rect(size=(TILE + 20, 340))], [
+        node("Frame", [rect((0.5, 1), (0, -10), (TILE, TILE), pivot=(0.5, 1))], [
+            node("bAdd" + kind, [rect(size=(TILE, TILE)), image("Sprites/UI/Buttons/SpawnButton", raycast=True),
+                                 button(disabledColor=[0.62, 0.66, 0.78, 0.75])], [
+                node("Icon", [rect(pos=(0, 6), size=(200, 200)), image("Sprites/Units/" + kind)]),
+                node("Stroke", [rect(size=(TILE, TILE)), image("Sprites/UI/Buttons/SpawnButtonStroke",
+                                                                color=[1, 0, 0, 0.35])]),
+                # Per-kind count; only a scene binding fills it, so it starts hidden.
+                node("Badge", [rect((1, 1), (-10, -10), (96, 96)), image("Sprites/UI/CounterBadge")], [
+                    label("Text" + kind, "0", 52, rect(size=(96, 96)), outline=4),
+                ], active=False),
+            ]),
+        ]),
+        label("Caption", caption, 46, rect((0.5, 0), (0, 36), (TILE + 20, 64)), outline=5),
+    ])
+
+
+def weapon_button(name, icon, pos):
+    """Round button; its target graphic is the radially filled disc that shows the cooldown.
+    References inside a template are paths from the template's root."""
+    return node(name, [rect((1, 0), pos, (250, 250)), image("Sprites/UI/Buttons/CircleGrey", raycast=True),
+                       button(targetGraphic=name + "/Fill", disabledColor=[1, 1, 1, 0.85])], [
+        node("Fill", [rect(size=(250, 250)), image("Sprites/UI/Buttons/CircleOrange", imageType="Filled",
+                                                   fillMethod="Radial360", fillOrigin=2, fillClockwise=True)]),
+        node("Icon", [rect(size=(170, 170)), image(icon)]),
+    ])
+
+
+def counter_pill(name, text_name, active):
+    return node(name, [rect((0.5, 1), (0, -50), (400, 208), pivot=(0.5, 1)), image("Sprites/UI/CounterPill")], [
+        node("Icon", [rect((0, 0.5), (95, 0), (150, 150)), image("Sprites/Units/Cop")]),
+        label(text_name, "0", 120, rect(pos=(60, 4), size=(240, 180)), outline=7),
+    ], active=active)
+
+
+def menu_game():
+    units = {k: k for k, _ in UNITS}
+    comp = {"type": "MenuGame",
+            "bBack": "TopBar/bBack", "bSkip": "TopBar/bSkip", "joystick": "Joystick",
+            "viewPortContent": "SpawnBar/Viewport/Content",
+            "tCopNumber": "TopBar/CopCounter/tCopNumber", "tGlobalCounter": "TopBar/GlobalCounter/tGlobalCounter",
+            "isGlobalCounter": True, "bOut": "bOut",
+            "bWeapon": "bWeapon", "bSaw": "bSaw", "icon": "bWeapon/Icon",
+            "grenade": "Sprites/Icons/Grenade", "missile": "Sprites/Icons/Missile",
+            "HLG": "SpawnBar/Viewport/Content"}
+    for k in units:
+        base = "SpawnBar/Viewport/Content/Holder%s/Frame/bAdd%s" % (k, k)
+        comp["bAdd" + k] = base
+        comp["stroke" + k] = base + "/Stroke"
+        comp["Text" + k] = base + "/Badge/Text" + k
+    return node("MenuGame", [stretch(), comp], [
+        # The stick takes touches anywhere between the top bar and the spawn bar;
+        # drawn first so every button lies over it.
+        node("Joystick", [stretch(bottom=BANNER + 440, top=330), {"type": "RaycastArea"},
+                          {"type": "VirtualJoystick", "background": "Joystick/Background",
+                           "handle": "Joystick/Background/Handle",
+                           "joystickType": "Floating", "handleRange": 1, "deadZone": 0.05}], [
+            node("Background", [rect(size=(400, 400)), image("Sprites/UI/JoystickBase", color=[1, 1, 1, 0.85])], [
+                node("Handle", [rect(size=(180, 180)), image("Sprites/UI/JoystickKnob")]),
+            ]),
+        ]),
+        node("TopBar", [rect((0, 1), (0, 0), (0, 320), pivot=(0.5, 1), anchor_max=(1, 1))], [
+            node("bBack", [rect((0, 1), (40, -50), (190, 190), pivot=(0, 1)),
+                           image("Sprites/UI/Buttons/ButtonBack", raycast=True), button()]),
+            counter_pill("GlobalCounter", "tGlobalCounter", True),
+            counter_pill("CopCounter", "tCopNumber", False),
+            node("bSkip", [rect((1, 1), (-40, -60), (320, 160), pivot=(1, 1)),
+                           image("Sprites/UI/Buttons/ButtonSkip", raycast=True), button()], [
+                label("Label", "SKIP", 44, rect((0.5, 0), (-20, -30), (300, 70)), outline=5),
+            ], active=False),
+        ]),
+        weapon_button("bSaw", "Sprites/Icons/Saw", (-160, BANNER + 1020)),
+        weapon_button("bWeapon", "Sprites/Icons/Grenade", (-160, BANNER + 720)),
+        node("bOut", [rect((0, 0), (170, BANNER + 720), (250, 250)), image("Sprites/UI/Buttons/CircleYellow", raycast=True),
+                      button()], [
+            node("Icon", [rect(size=(180, 180)), image("Sprites/Icons/GetOut")]),
+        ], active=False),
+        node("SpawnBar", [rect((0, 0), (0, BANNER), (0, 420), pivot=(0.5, 0), anchor_max=(1, 0)),
+                          image("Sprites/UI/PanelDark", color=[1, 1, 1, 0.9], raycast=True)], [
+            node("Viewport", [stretch(left=10, right=10, top=20, bottom=20), {"type": "RectMask"}], [
+                node("Content", [stretch(), {"type": "HorizontalLayoutGroup", "spacing": 0,
+                                             "childAlignment": "MiddleCenter", "childForceExpandWidth": True,
+                                             "childForceExpandHeight": False}],
+                     [spawn_holder(k, c) for k, c in UNITS]),
+            ]),
+        ]),
+    ], active=False)
+
+
+# ---------------------------------------------------------------------------
+# Win and lose
+# ---------------------------------------------------------------------------
+
+def shade():
+    # Dims the level behind the screen and takes the touches meant for it.
+    return node("Shade", [stretch(), image(color=[0.02, 0.03, 0.1, 0.62], raycast=True)])
+
+
+def menu_win():
+    return node("MenuWin", [
+        stretch(),
+        {"type": "MenuWin", "bNext": "bNext", "iFillBack": "SkillUnlocking/Picture/iFillBack",
+         "iFill": "SkillUnlocking/Picture/iFill", "tFill": "SkillUnlocking/tFill", "skillUnlocking": "SkillUnlocking"},
+    ], [
+        shade(),
+        node("Rays", [rect((0.5, 0.5), (0, 640), (1400, 1400)), image("Sprites/UI/WinRays", color=[1, 0.95, 0.6, 0.55])]),
+        node("Banner", [rect((0.5, 0.5), (0, 760), (1150, 368)), image("Sprites/UI/BannerWin")], [
+            label("Title", "VICTORY!", 120, rect(pos=(0, 30), size=(800, 160)), outline=8,
+                  outline_color=[0.45, 0.22, 0.02, 1]),
+        ]),
+        label("Subtitle", "Level complete", 64, rect((0.5, 0.5), (0, 470), (1100, 100)), outline=6),
+        node("SkillUnlocking", [rect((0.5, 0.5), (0, -80), (900, 880))], [
+            node("Card", [stretch(), image("Sprites/UI/Panel", color=[1, 1, 1, 0.96])]),
+            label("Caption", "NEW UNIT", 76, rect((0.5, 1), (0, -110), (800, 110)), color=[1, 0.85, 0.25, 1],
+                  outline=7),
+            node("Picture", [rect((0.5, 0.5), (0, -10), (460, 460))], [
+                node("iFillBack", [stretch(), image("Sprites/Units/Cop", color=[0.1, 0.12, 0.22, 0.8])]),
+                node("iFill", [stretch(), image("Sprites/Units/Cop", imageType="Filled", fillMethod="Vertical",
+                                                fillOrigin=0, fillAmount=0)]),
+            ]),
+            label("tFill", "0%", 120, rect((0.5, 0), (0, 110), (600, 150)), color=[1, 0.87, 0.2, 1], outline=8),
+        ]),
+        node("bNext", [rect((0.5, 0), (0, 330), (760, 261)), image("Sprites/UI/Buttons/ButtonPlay", raycast=True),
+                       button()], [
+            label("Label", "NEXT", 120, rect(pos=(-40, 10), size=(500, 180)), outline=8,
+                  outline_color=[0.08, 0.33, 0.1, 1]),
+            node("Glyph", [rect((1, 0.5), (-150, 8), (130, 130)), image("Sprites/Icons/Glyphs/GlyphNext")]),
+        ]),
+    ], active=False)
+
+
+def menu_lose():
+    return node("MenuLose", [stretch(), {"type": "MenuLose", "bRetry": "bRetry"}], [
+        shade(),
+        node("Banner", [rect((0.5, 0.5), (0, 700), (1150, 368)), image("Sprites/UI/BannerLose")], [
+            label("Title", "DEFEAT", 120, rect(pos=(0, 30), size=(800, 160)), outline=8,
+                  outline_color=[0.35, 0.04, 0.06, 1]),
+        ]),
+        node("Picture", [rect((0.5, 0.5), (0, 130), (520, 520)), image("Sprites/Units/Cop",
+                                                                        color=[0.55, 0.58, 0.7, 1])], [
+            node("Cross", [rect((1, 0), (-70, 70), (220, 220)), image("Sprites/Icons/Close")]),
+        ]),
+        label("Subtitle", "Your squad was overwhelmed", 64, rect((0.5, 0.5), (0, -260), (1150, 100)), outline=6),
+        node("bRetry", [rect((0.5, 0), (0, 420), (780, 270)), image("Sprites/UI/Buttons/ButtonWide", raycast=True),
+                        button()], [
+            label("Label", "RETRY", 120, rect(pos=(0, 12), size=(600, 180)), outline=8,
+                  outline_color=[0.45, 0.2, 0.02, 1]),
+        ]),
+    ], active=False)
+
+
+def dump(n, depth=0):
+    """One line per component, children indented: readable and diff-friendly."""
+    pad = "  " * depth
+    lines = [pad + "{"]
+    head = {k: v for k, v in n.items() if k not in ("components", "children")}
+    items = [json.dumps(k) + ": " + json.dumps(v) for k, v in head.items()]
+    if "components" in n:
+        comps = (",\n" + pad + "    ").join(json.dumps(c) for c in n["components"])
+        items.append('"components": [\n' + pad + "    " + comps + "\n" + pad + "  ]")
+    if "children" in n:
+        kids = ",\n".join(dump(c, depth + 2) for c in n["children"])
+        items.append('"children": [\n' + kids + "\n" + pad + "  ]")
+    lines.append(pad + "  " + (",\n" + pad + "  ").join(items))
+    lines.append(pad + "}")
+    return "\n".join(lines)
+
+
+def main():
+    os.makedirs(DEST, exist_ok=True)
+    for name, build in (("MenuHome", menu_home), ("MenuGame", menu_game), ("MenuWin", menu_win),
+                        ("MenuLose", menu_lose)):
+        path = os.path.join(DEST, name + ".json")
+        with open(path, "w") as f:
+            f.write(dump(build()) + "\n")
+        print("wrote", os.path.relpath(path, ROOT))
+
+
+if __name__ == "__main__":
+    main()
