@@ -272,6 +272,10 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         json scene = ShippedScene();
         SetNumberMaps(scene, c.numberMaps);
         res.WriteJson("Scenes/Game.json", scene);
+        // The screens and their sprites are part of the scene.
+        for (const char* f : {"Screens/MenuHome.json", "Screens/MenuGame.json", "Screens/MenuWin.json", "Screens/MenuLose.json"})
+            CopyShipped(res, f);
+        std::filesystem::copy(squad_test::SourceResources() + "/Sprites", res.path + "/Sprites", std::filesystem::copy_options::recursive);
         if (c.hub)
             for (const char* f : {"QXManager.json", "QXConfigData.json", "Kit/SoundElement.json"}) CopyShipped(res, f);
         if (c.maps)
