@@ -1,7 +1,8 @@
 #include "screens/hub_calls.h"
 
+#include <cstdint>
 #include <set>
-#include <utility>
+#include <tuple>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -11,13 +12,13 @@
 namespace screens {
 
 bool CallHubManager(const std::string& manager, const std::string& method, bool quietWhenMissing) {
-    static std::set<std::pair<std::string, std::string>> reported;
-    auto report = [&](const std::string& why) {
-        if (quietWhenMissing || !reported.insert({manager, method}).second) return;
-        engine::Log::Warning("Screens: cannot call " + manager + "." + method + ": " + why);
-    };
+    static std::set<std::tuple<uint64_t, std::string, std::string>> reported;
     QXManager* hub = QXBehaviour::QXMANAGER.Get();
     if (!hub) hub = QXManager::instance.Get();
+    auto report = [&](const std::string& why) {
+        if (quietWhenMissing || !reported.insert({hub ? hub->InstanceId() : 0, manager, method}).second) return;
+        engine::Log::Warning("Screens: cannot call " + manager + "." + method + ": " + why);
+    };
     if (!hub) {
         report("no kit hub");
         return false;

@@ -6,7 +6,7 @@
 namespace screens {
 
 // Calls `method` on the hub's component of type `manager`. A missing hub,
-// manager or method is logged once per name pair (or not at all when
+// manager or method is logged once per hub and name pair (or not at all when
 // `quietWhenMissing`); returns whether the call was made.
 bool CallHubManager(const std::string& manager, const std::string& method, bool quietWhenMissing = false);
 
