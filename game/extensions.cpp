@@ -12,7 +12,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/tween/dotween.h"
+#include "engine/tween/shortcuts.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 

@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/data/codecs.h"
-#include "engine/tween/dotween.h"
+#include "engine/tween/shortcuts.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/layout.h"

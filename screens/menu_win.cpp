@@ -6,7 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/data/codecs.h"
-#include "engine/tween/dotween.h"
+#include "engine/tween/shortcuts.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"

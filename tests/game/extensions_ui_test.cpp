@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/data/template.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/tween/dotween.h"
+#include "engine/tween/shortcuts.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
