@@ -221,7 +221,7 @@ def menu_game():
             node("Icon", [rect(size=(180, 180)), image("Sprites/Icons/GetOut")]),
         ], active=False),
         node("SpawnBar", [rect((0, 0), (0, BANNER), (0, 420), pivot=(0.5, 0), anchor_max=(1, 0)),
-                          image("Sprites/UI/PanelDark", color=[1, 1, 1, 0.9], raycast=True)], [
+                          image("Sprites/UI/PanelDark", color=[1, 1, 1, 0.92], raycast=True, imageType="Sliced")], [
             node("Viewport", [stretch(left=10, right=10, top=20, bottom=20), {"type": "RectMask"}], [
                 node("Content", [stretch(), {"type": "HorizontalLayoutGroup", "spacing": 0,
                                              "childAlignment": "MiddleCenter", "childForceExpandWidth": True,
@@ -255,7 +255,7 @@ def menu_win():
         ]),
         label("Subtitle", "Level complete", 64, rect((0.5, 0.5), (0, 470), (1100, 100)), outline=6),
         node("SkillUnlocking", [rect((0.5, 0.5), (0, -80), (900, 880))], [
-            node("Card", [stretch(), image("Sprites/UI/Panel", color=[1, 1, 1, 0.96])]),
+            node("Card", [stretch(), image("Sprites/UI/Panel", color=[1, 1, 1, 0.96], imageType="Sliced")]),
             label("Caption", "NEW UNIT", 76, rect((0.5, 1), (0, -110), (800, 110)), color=[1, 0.85, 0.25, 1],
                   outline=7),
             node("Picture", [rect((0.5, 0.5), (0, -10), (460, 460))], [
