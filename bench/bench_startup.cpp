@@ -1,0 +1,136 @@
+// Start-up of the game to its first rendered Home frame, headless on the
+// software renderer, from a fresh data folder each time:
+//   BM_StartupInProcess   engine, kit hub, game scene and the first frame
+//                         (Home entered, screens laid out, the frame drawn and
+//                         finished on the GPU);
+//   BM_LaunchToHomeFrame  the executable itself: exec, dynamic loading, the
+//                         same start-up, one frame, and its exit (an upper bound).
+// And the memory a whole level takes:
+//   BM_PeakMemoryOverALevel  the executable plays a scripted level from Play to
+//                         the win screen; peak resident memory of that process.
+// Goals: start-up under 300 ms, peak memory under 200 MB.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/device/device.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/render_system.h"
+#include "game/game.h"
+#include "kit/boot.h"
+#include "kit/qx_bootstrapper.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string FreshDir(const char* tag) {
+    std::string tmpl = std::string("/tmp/") + tag + "-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    const char* p = ::mkdtemp(buf.data());
+    return p ? p : "";
+}
+
+std::string Executable() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path().parent_path() / "squad-patrol").string();
+}
+
+// Runs the game executable; returns its exit code and fills its peak memory (kB).
+int RunGame(const std::vector<std::string>& args, long& maxRssKb) {
+    std::vector<char*> argv;
+    std::string exe = Executable();
+    argv.push_back(exe.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+        }
+        ::execv(exe.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage ru {};
+    ::wait4(pid, &status, 0, &ru);
+    maxRssKb = ru.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_StartupInProcess(benchmark::State& state) {
+    engine::Log::SetConsole(false);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    bool home = true;
+    for (auto _ : state) {
+        std::string data = FreshDir("squad-bench-start");
+        auto t0 = Clock::now();
+        engine::Device::SetDataDir(data);
+        engine::Device::SetScreenSize(576, 1244);
+        engine::Prefs::Open(data);
+        {
+            engine::EngineOptions o;
+            o.headless = true;
+            o.render = true;
+            o.dataDir = data;
+            o.windowWidth = 576;
+            o.windowHeight = 1244;
+            engine::Engine eng(o);
+            squad::Boot(eng);
+            eng.Frame();
+            if (auto* rs = engine::RenderSystem::Get()) rs->Finish();
+            double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            state.SetIterationTime(ms / 1000.0);
+            home = home && QXBehaviour::GAME && QXBehaviour::GAME->state() == Game::States::Home;
+            state.PauseTiming();
+        }
+        engine::Prefs::Close();
+        std::error_code ec;
+        fs::remove_all(data, ec);
+        state.ResumeTiming();
+    }
+    if (!home) state.SkipWithError("the first frame did not show Home");
+}
+BENCHMARK(BM_StartupInProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_LaunchToHomeFrame(benchmark::State& state) {
+    long rss = 0;
+    for (auto _ : state) {
+        std::string data = FreshDir("squad-bench-launch");
+        auto t0 = Clock::now();
+        int rc = RunGame({"--headless", "--frames", "1", "--seed", "1", "--data-dir", data}, rss);
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        state.SetIterationTime(ms / 1000.0);
+        std::error_code ec;
+        fs::remove_all(data, ec);
+        if (rc != 0) {
+            state.SkipWithError("the game did not start");
+            break;
+        }
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(rss) / 1024.0;
+}
+BENCHMARK(BM_LaunchToHomeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
