@@ -223,11 +223,14 @@ void MenuGame::DeActivateSpawnButton(Button* button, Image* outline) {
 }
 
 void MenuGame::ActiveAllButton() {
+    buttonsLit_ = true;
     for (const Kind& k : kKinds) ActivateSpawnButton((this->*k.button).Get(), (this->*k.stroke).Get());
     if (bOut) bOut->gameObject()->SetActive(true);
 }
 
 void MenuGame::Reset() {
+    buttonsLit_ = false;
+    ++resetCount_;
     for (const Kind& k : kKinds) DeActivateSpawnButton((this->*k.button).Get(), (this->*k.stroke).Get());
     if (bOut) bOut->gameObject()->SetActive(false);
 }
@@ -277,6 +280,7 @@ void MenuGame::SetCounterUI(bool state) {
 }
 
 void MenuGame::ValueCop() {
+    ++counterPulses_;
     Text* target = isGlobalCounter ? tGlobalCounter.Get() : TextCop.Get();
     if (!target) return;
     engine::Transform* tr = target->transform();

@@ -61,6 +61,11 @@ public:
     // The skip button shows 10 s of game time from now, if the screen is still shown.
     void ShowSkipButton();
 
+    // What the level and squad tests observe.
+    bool buttonsLit() const { return buttonsLit_; }
+    int resetCount() const { return resetCount_; }
+    int counterPulses() const { return counterPulses_; }
+
     // For bindings in the scene.
     void TeamManagerButton();
     void TeamUpgradeManager(const std::vector<int>& value);
@@ -105,4 +110,7 @@ private:
     bool Missing(bool missing, const char* what);
 
     std::vector<std::string> reported_;
+    bool buttonsLit_ = false;
+    int resetCount_ = 0;
+    int counterPulses_ = 0;
 };

@@ -222,7 +222,8 @@ def menu_game():
         ], active=False),
         node("SpawnBar", [rect((0, 0), (0, BANNER), (0, 420), pivot=(0.5, 0), anchor_max=(1, 0)),
                           image("Sprites/UI/PanelDark", color=[1, 1, 1, 0.92], raycast=True, imageType="Sliced")], [
-            node("Viewport", [stretch(left=10, right=10, top=20, bottom=20), {"type": "RectMask"}], [
+            node("Viewport", [stretch(left=10, right=10, top=20, bottom=20), {"type": "RectMask"},
+                              {"type": "SpawnBarScroll", "content": "SpawnBar/Viewport/Content"}], [
                 node("Content", [stretch(), {"type": "HorizontalLayoutGroup", "spacing": 0,
                                              "childAlignment": "MiddleCenter", "childForceExpandWidth": True,
                                              "childForceExpandHeight": False}],

@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "engine/core/time.h"
+#include "engine/prefs/prefs.h"
 #include "engine/tween/tweens.h"
+#include "game/data_manager.h"
+#include "kit/a_data_manager.h"
+#include "screens/spawn_bar_scroll.h"
 #include "screens_fixture.h"
 
 using namespace screens_test;
@@ -251,6 +255,87 @@ TEST_F(MenuGameTest, NoRewardedAdLeavesTheLevelRunningAndTheSkipButtonThere) {
     eng().Frames(3);
     EXPECT_EQ(game()->state(), States::Playing);
     EXPECT_TRUE(Shown(menuGame()->bSkip.Get()));
+}
+
+} // namespace
+
+namespace {
+
+class SpawnBarTest : public MenuGameTest {
+public:
+    // Saved unlocks before the launch.
+    void Unlock(std::initializer_list<const char*> keys, float spacing) {
+        Start();
+        for (const char* k : keys) engine::Prefs::SetFloat(ADataManager::GetKey(k), 1.f);
+        engine::Prefs::SetFloat(ADataManager::GetKey(DataManager::SPACING), spacing);
+        Stop();
+    }
+    std::vector<bool> HoldersShown() {
+        std::vector<bool> out;
+        for (Button* b : SpawnButtons()) out.push_back(b->transform()->parent()->parent()->gameObject()->activeSelf());
+        return out;
+    }
+};
+
+TEST_F(SpawnBarTest, SavedUnlocksChooseTheHoldersAndTheBarWidth) {
+    struct Case {
+        const char* name;
+        std::initializer_list<const char*> unlocks;
+        float spacing;
+        std::vector<bool> shown;   // cop, dog, giant, bear, shield, goose
+        float rightOffset;
+    } cases[] = {
+        {"fresh install: the cop alone", {}, 0, {true, false, false, false, false, false}, 0},
+        {"dog and bear", {"UNLOCKDOG", "UNLOCKBEAR"}, 2, {true, true, false, true, false, false}, 0},
+        {"everyone: the content reaches past the bar",
+         {"UNLOCKDOG", "UNLOCKSHIELD", "UNLOCKBEAR", "UNLOCKGOOSE", "UNLOCKGIANT"}, 5, {true, true, true, true, true, true}, 600},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshData();
+        Unlock(c.unlocks, c.spacing);
+        Launch();
+        Play();
+        EXPECT_EQ(HoldersShown(), c.shown);
+        EXPECT_FLOAT_EQ(menuGame()->viewPortContent->OffsetMax().x, c.rightOffset);
+    }
+}
+
+TEST_F(SpawnBarTest, AWideBarSlidesUnderTheFingerWithinItsContentAndButtonsStillTap) {
+    Unlock({"UNLOCKDOG", "UNLOCKSHIELD", "UNLOCKBEAR", "UNLOCKGOOSE", "UNLOCKGIANT"}, 5);
+    Launch();
+    Play();
+    menuGame()->ActiveAllButton();
+    eng().Advance(0.5);
+    auto* scroll = menuGame()->viewPortContent->transform()->parent()->gameObject()->GetComponent<SpawnBarScroll>();
+    ASSERT_NE(scroll, nullptr);
+    float scale = scroll->transform()->lossyScale().x;
+
+    engine::Vector2 p;
+    ASSERT_TRUE(engine::ui::ScreenCenterOf(menuGame()->bAddDog->gameObject(), p));
+    int pushes = PlaysOf("PushButton");
+    auto drag = [&](float pixels) {
+        engine::Input::PointerDown(p.x, p.y);
+        eng().Frame();
+        for (int i = 1; i <= 10; ++i) {
+            engine::Input::PointerMove(p.x - pixels * i / 10, p.y);
+            eng().Frame();
+        }
+        engine::Input::PointerUp(p.x - pixels, p.y);
+        eng().Frame();
+    };
+    drag(100);
+    EXPECT_NEAR(scroll->offset(), 100 / scale, 1.0);
+    EXPECT_EQ(PlaysOf("PushButton"), pushes) << "a drag is not a press";
+    drag(1000);
+    EXPECT_FLOAT_EQ(scroll->offset(), 600) << "no further than the content reaches";
+    // The last button, past the bar's edge before, is in reach now.
+    ASSERT_TRUE(Tap(menuGame()->bAddGoose.Get()));
+    EXPECT_EQ(PlaysOf("PushButton"), pushes + 1);
+    drag(-2000);
+    EXPECT_FLOAT_EQ(scroll->offset(), 0);
+    ASSERT_TRUE(Tap(menuGame()->bAddCop.Get()));
+    EXPECT_EQ(PlaysOf("PushButton"), pushes + 2);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/screen.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
