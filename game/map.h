@@ -1,11 +1,17 @@
 #pragma once
-// The level instance at the root of a level template. Its first-frame
-// configuration and crowds come with the level work.
+// The level instance at the root of a level template. The rest of its
+// first-frame configuration comes with the level work.
+#include <vector>
+
 #include "engine/core/game_object.h"
 #include "game/qx_behaviour.h"
 
+class Crowd;
+
 class Map : public QXBehaviour {
 public:
+    engine::Ref<Crowd> currentCrowd;
+    std::vector<engine::Ref<Crowd>> allCrowds;
     engine::Ref<engine::GameObject> playerStartPos;
     int initCops = 0;
     int carSkinIndex = 0;
@@ -14,5 +20,11 @@ public:
     float fov = 0;
     bool isHelicopterMap = false;
 
+    // Every crowd of the level is cleared (also when it has none).
+    bool CheckAllCrowdsDead();
+
     static void Reflect(engine::TypeBuilder<Map>& t);
+
+protected:
+    void Start() override;
 };
