@@ -8,6 +8,13 @@ void AnalyticsManager::Awake() {
     if (QXManager* hub = QXMANAGER.Get()) hub->analyticsManager = this;
 }
 
+AnalyticsManager::SessionData& AnalyticsManager::GetSession() {
+    if (!session_) session_ = std::make_unique<SessionData>();
+    return *session_;
+}
+
+void AnalyticsManager::AddEvent(const std::string& key, int amount) { GetSession().events[key] += amount; }
+
 void AnalyticsManager::OnGameStarted(int level) {
     games_.push_back({level, 0.f, "START"});
     open_ = static_cast<int>(games_.size()) - 1;

@@ -18,6 +18,7 @@
 #include "engine/core/time.h"
 #include "engine/device/device.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/render_system.h"
 
 namespace engine {
 
@@ -169,6 +170,14 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
     int exitCode = 0;
     {
         Engine engine(eo);
+        // Screenshots and resizes go to the renderer (windowed or offscreen).
+        Hooks().screenshot = [](const std::string& path) {
+            RenderSystem* r = RenderSystem::Get();
+            return r && r->SaveScreenshot(path);
+        };
+        Hooks().windowResized = [](int w, int h) {
+            if (RenderSystem* r = RenderSystem::Get()) r->OnWindowResized(w, h);
+        };
         if (!boot(engine)) {
             Log::Error("start-up failed");
             exitCode = 1;

@@ -9,15 +9,17 @@ namespace engine {
 
 namespace {
 void (*g_release)(unsigned) = nullptr;
+uint64_t g_generation = 0;
 struct OverlayEntry { int token; int order; Overlays::Drawer drawer; };
 std::vector<OverlayEntry>& Entries() { static std::vector<OverlayEntry> v; return v; }
 int g_nextOverlay = 1;
 }
 
 void SetTextureReleaseHook(void (*hook)(unsigned)) { g_release = hook; }
+void SetTextureGLGeneration(uint64_t generation) { g_generation = generation; }
 
 Texture::~Texture() {
-    if (glHandle && g_release) g_release(glHandle);
+    if (glHandle && g_release && glGeneration == g_generation) g_release(glHandle);
 }
 
 std::shared_ptr<Texture> Texture::FromRGBA(int w, int h, std::vector<uint8_t> pixels) {

@@ -16,11 +16,13 @@ public:
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;   // width * height * 4, rows top to bottom
     bool linearFilter = true;
+    bool wrapRepeat = false;   // tiling textures of materials; UI images clamp
     // Bumped when pixels change so the renderer re-uploads.
     uint64_t version = 1;
     // Renderer-owned GL handle (0 until uploaded).
     unsigned glHandle = 0;
     uint64_t uploadedVersion = 0;
+    uint64_t glGeneration = 0;   // context the handle belongs to
 
     static std::shared_ptr<Texture> FromRGBA(int w, int h, std::vector<uint8_t> pixels);
     static std::shared_ptr<Texture> Solid(const Color& c, int w = 1, int h = 1);
@@ -40,5 +42,8 @@ public:
 
 // Called by the renderer when a texture dies so its GL handle is freed.
 void SetTextureReleaseHook(void (*hook)(unsigned));
+// The renderer's current context; handles made in an older one are not freed
+// through the hook (they died with their context).
+void SetTextureGLGeneration(uint64_t generation);
 
 } // namespace engine

@@ -60,6 +60,23 @@ TEST_F(HeadlessRun, ScriptDumpsTheSceneAndBadCommandsOnlyLog) {
     EXPECT_TRUE(fs::exists(dir_ + "/data/prefs.sqlite"));
 }
 
+TEST_F(HeadlessRun, ScreenshotCommandWritesThePortraitFrame) {
+    std::string shot = dir_ + "/shot.png";
+    auto r = Run("frames 3\nscreenshot " + shot + "\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(r.log.find("Screenshot saved: " + shot), std::string::npos) << r.log;
+    // A PNG of the default 576 x 1244 frame: width and height sit in the IHDR chunk.
+    std::ifstream in(shot, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    EXPECT_EQ(head[1], 'P');
+    EXPECT_EQ(head[2], 'N');
+    auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    EXPECT_EQ(be32(16), 576);
+    EXPECT_EQ(be32(20), 1244);
+}
+
 TEST_F(HeadlessRun, UsageErrorsExitNonZero) {
     std::string cmd = std::string(SQUAD_BINARY_DIR) + "/squad-patrol --headless --frames 1 --seconds 1 >/dev/null 2>&1";
     EXPECT_NE(WEXITSTATUS(std::system(cmd.c_str())), 0);

@@ -1,0 +1,450 @@
+#include "ads/ads_manager.h"
+
+#include <utility>
+
+#include "ads/analytics_manager.h"
+#include "ads/mmp_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/data/codecs.h"
+#include "kit/qx_config.h"
+#include "kit/qx_data_manager.h"
+#include "kit/qx_log_categories.h"
+#include "kit/qx_manager.h"
+#include "kit/sound_manager.h"
+#include "sdk/analytics_sdk.h"
+
+using sdk::MediationSdk;
+
+namespace {
+// Revenues below this are kept until their sum is worth an event.
+constexpr double kRevenueThreshold = 0.0001;
+// A failed load is retried after this many seconds of game time.
+constexpr float kLoadRetryDelay = 2.0f;
+}
+
+void AdsManager::Reflect(engine::TypeBuilder<AdsManager>& t) {
+    t.Field("isConsentFlowShown", &AdsManager::isConsentFlowShown)
+        .Field("consentFlowStatus", &AdsManager::consentFlowStatus)
+        .Field("iInterstitial", &AdsManager::iInterstitial)
+        .Field("iBanner", &AdsManager::iBanner)
+        .Field("delayInterstitialOverride", &AdsManager::delayInterstitialOverride)
+        .Field("rewardedResetDelayOverride", &AdsManager::rewardedResetDelayOverride)
+        .Method("LoadInterstitial", &AdsManager::LoadInterstitial)
+        .Method("LoadRewardedAd", &AdsManager::LoadRewardedAd)
+        .Method("_ShowInterstitial", &AdsManager::_ShowInterstitial);
+}
+
+QXConfig* AdsManager::Config() const {
+    QXManager* hub = QXMANAGER.Get();
+    return hub ? hub->qxConfig.get() : nullptr;
+}
+
+// ----- set-up -----
+
+void AdsManager::Awake() {
+    QXManager* hub = QXMANAGER.Get();
+    if (!hub) {
+        engine::Log::Error("[Ads] AdsManager : no hub; advertisements are off");
+        return;
+    }
+    hub->adsManager = this;
+    SetObjectActive(iBanner, false);
+    SetObjectActive(iInterstitial, false);
+    if (!GetInterstitialKey().empty() || !GetRewardedKey().empty() || !GetBannerKey().empty()) {
+        InitMediation();
+    } else {
+        // No unit configured: no ad of any kind in this run; requests still answer.
+        QXConfig::LogWarning("[Ads] not init");
+    }
+}
+
+void AdsManager::InitMediation() {
+    InitBidding();
+    MediationSdk::OnSdkInitializedEvent().Add(this, [this](const sdk::SdkConfiguration& c) { OnSdkInitializedEvent(c); });
+    MediationSdk::SetUserId(QXConfig::deviceKey());
+    QXConfig* cfg = Config();
+    bool verbose = cfg && HasFlag(cfg->activeLogs, QXLogCategories::MediationSdk);
+    MediationSdk::SetVerboseLogging(verbose);
+    MediationSdk::SetExtraParameter("disable_all_logs", verbose ? "false" : "true");
+    MediationSdk::InitializeSdk();
+}
+
+void AdsManager::InitBidding() {
+    // There is no bidding SDK in this build: first loads go straight to the
+    // mediation SDK, as they do when no bidding slot is configured.
+    if (!GetBiddingAppID().empty())
+        engine::Log::Info("[Ads] bidding is configured but no bidding SDK is available; loading without bids");
+}
+
+void AdsManager::OnSdkInitializedEvent(const sdk::SdkConfiguration& configuration) {
+    _sdkConfiguration = configuration;
+    _hasSdkConfiguration = true;
+    if (QXManager* hub = QXMANAGER.Get(); hub && hub->mmpManager) hub->mmpManager->Init();
+    InitAds();
+}
+
+void AdsManager::InitAds() {
+    if (_adsInitialised) return;   // listeners are registered once
+    _adsInitialised = true;
+    QXManager* hub = QXMANAGER.Get();
+    if (hub && hub->dataManager) _tooSmallRevenuesVL = hub->dataManager->GetVorlaneRevenue();
+    QXConfig* cfg = Config();
+    if (cfg && cfg->UseBanners) InitializeBannerAds();
+    InitializeInterstitialAds();
+    InitializeRewardedAds();
+}
+
+void AdsManager::InitializeInterstitialAds() {
+    if (GetInterstitialKey().empty()) return;
+    _isEnableInterstitial = true;
+    _delayInterstitial = GetInterstitialDelay();
+    auto& cb = MediationSdk::Interstitial();
+    cb.OnAdLoadedEvent.Add(this, [](const std::string&, const sdk::AdInfo&) {});
+    cb.OnAdLoadFailedEvent.Add(this, [this](const std::string& u, const sdk::ErrorInfo& e) { OnInterstitialLoadFailedEvent(u, e); });
+    cb.OnAdDisplayFailedEvent.Add(this, [this](const std::string& u, const sdk::ErrorInfo& e, const sdk::AdInfo& a) { OnInterstitialDisplayFailedEvent(u, e, a); });
+    cb.OnAdHiddenEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnInterstitialHiddenEvent(u, a); });
+    cb.OnAdDisplayedEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnInterstitialDisplayedEvent(u, a); });
+    cb.OnAdClickedEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnInterstitialClickedEvent(u, a); });
+    cb.OnAdRevenuePaidEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnAdRevenuePaidEvent(u, a); });
+    cb.OnAdRevenuePaidEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnAdRevenuePaidEventAnalytics(u, a); });
+    LoadInterstitial();
+}
+
+void AdsManager::InitializeRewardedAds() {
+    if (GetRewardedKey().empty()) return;
+    _isEnableRewarded = true;
+    auto& cb = MediationSdk::Rewarded();
+    cb.OnAdLoadedEvent.Add(this, [](const std::string&, const sdk::AdInfo&) {});
+    cb.OnAdReceivedRewardEvent.Add(this, [this](const std::string& u, const sdk::Reward& r, const sdk::AdInfo& a) { OnRewardedAdReceivedRewardEvent(u, r, a); });
+    cb.OnAdHiddenEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnRewardedAdHiddenEvent(u, a); });
+    cb.OnAdLoadFailedEvent.Add(this, [this](const std::string& u, const sdk::ErrorInfo& e) { OnRewardedAdLoadFailedEvent(u, e); });
+    cb.OnAdDisplayFailedEvent.Add(this, [this](const std::string& u, const sdk::ErrorInfo& e, const sdk::AdInfo& a) { OnRewardedAdDisplayFailedEvent(u, e, a); });
+    cb.OnAdDisplayedEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnRewardedAdDisplayedEvent(u, a); });
+    cb.OnAdClickedEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnRewardedAdClickedEvent(u, a); });
+    cb.OnAdRevenuePaidEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnAdRevenuePaidEvent(u, a); });
+    cb.OnAdRevenuePaidEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnAdRevenuePaidEventAnalytics(u, a); });
+    LoadRewardedAd();
+}
+
+// ----- per frame -----
+
+void AdsManager::Update() {
+    // Real time: the countdown runs on while an ad holds the game clock at 0.
+    if (_delayInterstitial > 0) _delayInterstitial -= engine::Time::unscaledDeltaTime();
+}
+
+// ----- configuration -----
+
+float AdsManager::GetInterstitialDelay() const {
+    if (delayInterstitialOverride >= 0) return delayInterstitialOverride;
+    QXConfig* cfg = Config();
+    return cfg ? cfg->InterstitialInterval : 20.f;
+}
+
+std::string AdsManager::GetInterstitialKey() const { QXConfig* c = Config(); return c ? c->AndroidInterstitial : std::string(); }
+std::string AdsManager::GetRewardedKey() const { QXConfig* c = Config(); return c ? c->AndroidRewarded : std::string(); }
+std::string AdsManager::GetBannerKey() const { QXConfig* c = Config(); return c ? c->AndroidBanner : std::string(); }
+std::string AdsManager::GetBiddingAppID() const { QXConfig* c = Config(); return c ? c->BiddingAndroidAppID : std::string(); }
+std::string AdsManager::GetBiddingInterstitialKey() const { QXConfig* c = Config(); return c ? c->BiddingAndroidInterstitial : std::string(); }
+std::string AdsManager::GetBiddingRewardedKey() const { QXConfig* c = Config(); return c ? c->BiddingAndroidRewarded : std::string(); }
+std::string AdsManager::GetBiddingBannerKey() const { QXConfig* c = Config(); return c ? c->BiddingAndroidBanner : std::string(); }
+
+// ----- interstitials -----
+
+bool AdsManager::IsInterstitial(bool ignoreDelay) const {
+    if (!_canDisplayInterstitial) return false;
+    if (!_isEnableInterstitial) return false;
+    if (!(_delayInterstitial <= 0 || ignoreDelay)) return false;
+    return MediationSdk::IsInterstitialReady(GetInterstitialKey());
+}
+
+bool AdsManager::ShowInterstitial(std::function<void()> action, float delay, bool force) {
+    // While another request is under way this one is refused like any other,
+    // and the request under way keeps its action.
+    if (_inProgress != Request::None || !IsInterstitial(force)) {
+        _canDisplayInterstitial = true;
+        if (action) action();
+        return false;
+    }
+    SetObjectActive(iInterstitial, delay >= 0);
+    PauseMusic();
+    aInterstitial = std::move(action);
+    _inProgress = Request::Interstitial;
+    if (delay <= 0) _ShowInterstitial();
+    else Invoke("_ShowInterstitial", delay);
+    return true;
+}
+
+void AdsManager::_ShowInterstitial() { MediationSdk::ShowInterstitial(GetInterstitialKey()); }
+
+void AdsManager::LoadInterstitial() {
+    // Only the first load of a run could be bid for; without a bidding SDK it
+    // is a plain load like every other.
+    isInterstitialFirstLoad = false;
+    MediationSdk::LoadInterstitial(GetInterstitialKey());
+}
+
+void AdsManager::OnInterstitialLoadFailedEvent(const std::string&, const sdk::ErrorInfo&) { Invoke("LoadInterstitial", kLoadRetryDelay); }
+
+void AdsManager::OnInterstitialDisplayFailedEvent(const std::string&, const sdk::ErrorInfo&, const sdk::AdInfo&) {
+    // A failure after "displayed" still gives the game its clock back.
+    _interstitialVisible = false;
+    TimeScaleOn();
+    UnPauseMusic();
+    SetObjectActive(iInterstitial, false);
+    auto action = std::exchange(aInterstitial, nullptr);
+    if (_inProgress == Request::Interstitial) _inProgress = Request::None;
+    if (action) action();
+    LoadInterstitial();
+}
+
+void AdsManager::OnInterstitialHiddenEvent(const std::string&, const sdk::AdInfo&) {
+    _interstitialVisible = false;
+    TimeScaleOn();
+    LoadInterstitial();
+    UnPauseMusic();
+    SetObjectActive(iInterstitial, false);
+    // The countdown restarts before the action, so an action that asks for
+    // the next interstitial is paced like any later request.
+    _delayInterstitial = GetInterstitialDelay();
+    auto action = std::exchange(aInterstitial, nullptr);
+    if (_inProgress == Request::Interstitial) _inProgress = Request::None;
+    if (action) action();
+}
+
+void AdsManager::OnInterstitialDisplayedEvent(const std::string&, const sdk::AdInfo&) {
+    _interstitialVisible = true;
+    TimeScaleOff();
+    QXManager* hub = QXMANAGER.Get();
+    if (hub && hub->analyticsManager) hub->analyticsManager->InterstitialShow();
+    if (hub && hub->dataManager) hub->dataManager->IncrementInterstitialsNb();
+}
+
+void AdsManager::OnInterstitialClickedEvent(const std::string&, const sdk::AdInfo&) {
+    QXManager* hub = QXMANAGER.Get();
+    if (hub && hub->analyticsManager) hub->analyticsManager->InterstitialClick();
+}
+
+// ----- rewarded ads -----
+
+bool AdsManager::IsRewardedAdReady() const { return _isEnableRewarded && MediationSdk::IsRewardedAdReady(GetRewardedKey()); }
+
+bool AdsManager::ShowRewarded(std::function<void(bool)> callback) {
+    if (!callback) {
+        engine::Log::Error("[Ads] ShowRewarded needs a callback; request refused");
+        return false;
+    }
+    // Refused while another request is under way; that one keeps its callback.
+    if (_inProgress != Request::None) {
+        callback(false);
+        return false;
+    }
+    aRewarded = std::move(callback);
+    if (IsRewardedAdReady()) {
+        PauseMusic();
+        _finishRewarded = false;
+        _inProgress = Request::Rewarded;
+        MediationSdk::ShowRewardedAd(GetRewardedKey());
+        return true;
+    }
+    auto cb = std::exchange(aRewarded, nullptr);
+    cb(false);
+    return false;
+}
+
+void AdsManager::LoadRewardedAd() {
+    isRewardedFirstLoad = false;
+    MediationSdk::LoadRewardedAd(GetRewardedKey());
+}
+
+void AdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const sdk::Reward&, const sdk::AdInfo&) {
+    // A reward for an ad that has already closed belongs to no request.
+    if (_inProgress == Request::Rewarded) _finishRewarded = true;
+}
+
+void AdsManager::OnRewardedAdHiddenEvent(const std::string&, const sdk::AdInfo&) {
+    _rewardedVisible = false;
+    TimeScaleOn();
+    LoadRewardedAd();
+    UnPauseMusic();
+    bool earned = std::exchange(_finishRewarded, false);
+    auto cb = std::exchange(aRewarded, nullptr);
+    if (_inProgress == Request::Rewarded) _inProgress = Request::None;
+    // The reset rule comes before the callback, so a callback that asks for an
+    // interstitial sees the restarted countdown.
+    QXConfig* cfg = Config();
+    bool reset = cfg && cfg->rewardedResetDelay ? rewardedResetDelayOverride != BooleanOverride::False
+                                                : rewardedResetDelayOverride == BooleanOverride::True;
+    if (reset) _delayInterstitial = GetInterstitialDelay();
+    if (cb) cb(earned);
+}
+
+void AdsManager::OnRewardedAdLoadFailedEvent(const std::string&, const sdk::ErrorInfo&) { Invoke("LoadRewardedAd", kLoadRetryDelay); }
+
+void AdsManager::OnRewardedAdDisplayFailedEvent(const std::string&, const sdk::ErrorInfo&, const sdk::AdInfo&) {
+    _rewardedVisible = false;
+    TimeScaleOn();
+    UnPauseMusic();
+    _finishRewarded = false;
+    auto cb = std::exchange(aRewarded, nullptr);
+    if (_inProgress == Request::Rewarded) _inProgress = Request::None;
+    if (cb) cb(false);
+    LoadRewardedAd();
+}
+
+void AdsManager::OnRewardedAdDisplayedEvent(const std::string&, const sdk::AdInfo&) {
+    _rewardedVisible = true;
+    TimeScaleOff();
+    QXManager* hub = QXMANAGER.Get();
+    if (hub && hub->analyticsManager) hub->analyticsManager->RewardedShow();
+    if (hub && hub->dataManager) hub->dataManager->IncrementRewardedsNb();
+}
+
+void AdsManager::OnRewardedAdClickedEvent(const std::string&, const sdk::AdInfo&) {
+    QXManager* hub = QXMANAGER.Get();
+    if (hub && hub->analyticsManager) hub->analyticsManager->RewardedClick();
+}
+
+// ----- time and music -----
+
+void AdsManager::TimeScaleOff() {
+    // A second display keeps the scale saved by the first, never the 0 set since.
+    if (!_timeScaleSaved) {
+        _onDisplayTimeScale = engine::Time::timeScale();
+        _timeScaleSaved = true;
+    }
+    engine::Time::SetTimeScale(0);
+}
+
+void AdsManager::TimeScaleOn() {
+    if (!_timeScaleSaved) return;
+    _timeScaleSaved = false;
+    engine::Time::SetTimeScale(_onDisplayTimeScale);
+}
+
+void AdsManager::PauseMusic() {
+    QXManager* hub = QXMANAGER.Get();
+    if (hub && hub->soundManager) hub->soundManager->PauseMusic();
+}
+
+void AdsManager::UnPauseMusic() {
+    QXManager* hub = QXMANAGER.Get();
+    if (hub && hub->soundManager) hub->soundManager->UnPauseMusic();
+}
+
+void AdsManager::SetObjectActive(const engine::Ref<engine::GameObject>& go, bool active) {
+    if (engine::GameObject* g = go.Get()) g->SetActive(active);
+}
+
+// ----- banner -----
+
+void AdsManager::InitializeBannerAds() {
+    SetBannerTransparency();
+    QXConfig* cfg = Config();
+    SetBannerColor(cfg && cfg->TransparentBannerBackground() ? 0.f : 1.f);
+    if (GetBannerKey().empty()) return;
+    _isEnableBanner = true;
+    RequestBiddingBanner();
+    auto& cb = MediationSdk::Banner();
+    cb.OnAdClickedEvent.Add(this, [](const std::string&, const sdk::AdInfo&) {
+        QXManager* hub = QXMANAGER.Get();
+        if (hub && hub->analyticsManager) hub->analyticsManager->BannerClick();
+    });
+    cb.OnAdLoadedEvent.Add(this, [](const std::string&, const sdk::AdInfo&) {
+        QXManager* hub = QXMANAGER.Get();
+        if (hub && hub->analyticsManager) hub->analyticsManager->BannerShow();
+    });
+    cb.OnAdRevenuePaidEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnAdRevenuePaidEvent(u, a); });
+    HideBanner(false);
+    cb.OnAdRevenuePaidEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnAdRevenuePaidEventAnalytics(u, a); });
+}
+
+void AdsManager::RequestBiddingBanner() {
+    // No bidding SDK in this build: the banner is created without a bid.
+    CreateMediationBanner();
+}
+
+void AdsManager::CreateMediationBanner() {
+    MediationSdk::CreateBanner(GetBannerKey(), sdk::BannerPosition::BottomCenter);
+    MediationSdk::SetBannerPlacement(GetBannerKey(), "MY_BANNER_PLACEMENT");
+}
+
+void AdsManager::HideBanner(bool hide) {
+    if (!_isEnableBanner) {
+        QXConfig::LogWarning("[Ads] not init");
+        return;
+    }
+    _bannerHide = hide;
+    if (hide) MediationSdk::HideBanner(GetBannerKey());
+    else MediationSdk::ShowBanner(GetBannerKey());
+    SetObjectActive(iBanner, !hide);
+}
+
+void AdsManager::SetBannerTransparencyOverride(BooleanOverride v) {
+    _bannerTransparencyOverride = v;
+    SetBannerTransparency();
+}
+
+void AdsManager::SetBannerTransparency() {
+    QXConfig* cfg = Config();
+    bool transparent = cfg && cfg->TransparentBannerBackground();
+    float x = transparent ? (_bannerTransparencyOverride == BooleanOverride::False ? 1.f : 0.f)
+                          : (_bannerTransparencyOverride == BooleanOverride::True ? 0.f : 1.f);
+    SetBannerColor(x);
+}
+
+void AdsManager::SetBannerColor(float x) { _bannerColor = engine::Color(x, x, x, x); }
+
+// ----- impressions -----
+
+AnalyticsManager::AdData AdsManager::OnAdRevenuePaidEvent(const std::string& adUnitId, const sdk::AdInfo& adInfo) {
+    AnalyticsManager::AdData d;
+    d.revenue = static_cast<float>(adInfo.revenue);
+    d.country_code = _sdkConfiguration.countryCode;
+    d.network_name = adInfo.networkName;
+    d.ad_unit_id = adUnitId;
+    d.network_placement = adInfo.networkPlacement;
+    d.placement = adInfo.placement;
+    d.creative_id = adInfo.creativeIdentifier;
+    QXManager* hub = QXMANAGER.Get();
+    if (hub && hub->analyticsManager) {
+        auto& s = hub->analyticsManager->GetSession();
+        if (adInfo.adFormat == "INTER") s.ads_interstitial.push_back(d);
+        else if (adInfo.adFormat == "REWARDED") s.ads_rewarded.push_back(d);
+        else if (adInfo.adFormat == "BANNER") s.ads_banner.push_back(d);
+    }
+    return d;
+}
+
+void AdsManager::OnAdRevenuePaidEventAnalytics(const std::string& adUnitId, const sdk::AdInfo& adInfo) {
+    double revenue = adInfo.revenue;
+    const std::string key = adInfo.adFormat + adInfo.networkName + _sdkConfiguration.countryCode;
+    QXManager* hub = QXMANAGER.Get();
+    auto save = [&] {
+        if (hub && hub->dataManager) hub->dataManager->SetVorlaneRevenue(_tooSmallRevenuesVL);
+    };
+    if (auto it = _tooSmallRevenuesVL.find(key); it != _tooSmallRevenuesVL.end()) {
+        revenue += it->second;
+        if (revenue >= kRevenueThreshold) {
+            _tooSmallRevenuesVL.erase(it);
+        } else {
+            it->second = revenue;
+            save();
+            return;
+        }
+    } else if (revenue < kRevenueThreshold) {
+        _tooSmallRevenuesVL[key] = revenue;
+        save();
+        return;
+    }
+    sdk::AnalyticsSdk::LogEvent("ad_impression", {{"ad_platform", AD_PLATFORM},
+                                                  {"ad_source", adInfo.networkName},
+                                                  {"ad_unit_name", adUnitId},
+                                                  {"ad_format", adInfo.adFormat},
+                                                  {"value", revenue},
+                                                  {"currency", "USD"}});
+    save();
+}
+
+ENGINE_REGISTER_COMPONENT(AdsManager, BaseManager)

@@ -1,0 +1,194 @@
+#include "engine/render/render_system.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/live_list.h"
+#include "engine/render/particle_system.h"
+
+namespace engine {
+
+RenderSystem::RenderSystem() { instance_ = this; }
+
+RenderSystem::~RenderSystem() {
+    DestroyContext();
+    if (instance_ == this) instance_ = nullptr;
+}
+
+bool RenderSystem::HasContext() const { return gl_ != nullptr; }
+
+void RenderSystem::OnInit(const EngineOptions& options) {
+    width_ = std::max(1, options.windowWidth);
+    height_ = std::max(1, options.windowHeight);
+    // Headless runs without rendering touch no GL at all.
+    if (options.headless && !options.render) return;
+    CreateContext(options);
+}
+
+namespace {
+
+SDL_GLContext TryContext(SDL_Window* w) {
+    SDL_GLContext c = SDL_GL_CreateContext(w);
+    if (!c) return nullptr;
+    SDL_GL_MakeCurrent(w, c);
+    if (epoxy_gl_version() < 33) {
+        SDL_GL_DeleteContext(c);
+        return nullptr;
+    }
+    return c;
+}
+
+void SetContextAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Drawing goes to our own frame buffer; the window's needs no depth.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+} // namespace
+
+bool RenderSystem::CreateContext(const EngineOptions& options) {
+    windowed_ = !options.headless;
+    if (options.headless) {
+        // Mesa's software renderer through SDL's offscreen driver (EGL), no display needed.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    } else {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("Renderer: video start failed: ") + SDL_GetError() + "; running without rendering");
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        return false;
+    }
+    videoInit_ = true;
+    SetContextAttributes();
+
+    if (windowed_) {
+        window_ = SDL_CreateWindow("Squad Patrol", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+        if (window_) glContext_ = TryContext(window_);
+    } else {
+        // The frame is drawn into a frame buffer of the requested size, so the
+        // window only carries the context: a small hidden one.
+        window_ = SDL_CreateWindow("Squad Patrol", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window_) glContext_ = TryContext(window_);
+        if (!glContext_) {
+            if (window_) SDL_DestroyWindow(window_);
+            window_ = SDL_CreateWindow("Squad Patrol", 0, 0, 16, 16, SDL_WINDOW_OPENGL);
+            if (window_) glContext_ = TryContext(window_);
+        }
+    }
+    if (!glContext_) {
+        Log::Error(std::string("Renderer: no OpenGL 3.3 core context (") + SDL_GetError() + "); running without rendering");
+        DestroyContext();
+        return false;
+    }
+    if (windowed_) SDL_GL_SetSwapInterval(1);
+    if (windowed_) SDL_GL_GetDrawableSize(window_, &width_, &height_);
+
+    gl_ = std::make_unique<GlRenderer>();
+    if (!gl_->Init(width_, height_)) {
+        Log::Error("Renderer: GL set-up failed; running without rendering");
+        DestroyContext();
+        return false;
+    }
+    Log::Info(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " + std::to_string(width_) + "x" + std::to_string(height_) +
+              (windowed_ ? " window" : " offscreen"));
+    return true;
+}
+
+void RenderSystem::DestroyContext() {
+    gl_.reset();
+    if (glContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext_));
+    glContext_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (videoInit_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    videoInit_ = false;
+}
+
+void RenderSystem::OnShutdown() { DestroyContext(); }
+
+void RenderSystem::OnAnimate() {
+    float dt = Time::deltaTime();
+    auto systems = LiveList<ParticleSystem>::Items();
+    for (auto* ps : systems) ps->Step(dt);
+}
+
+void RenderSystem::OnWindowResized(int w, int h) {
+    if (window_ && windowed_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    width_ = std::max(1, w);
+    height_ = std::max(1, h);
+    if (gl_) gl_->Resize(width_, height_);
+}
+
+void RenderSystem::RenderNow() {
+    if (!gl_) return;
+    FrameSettings fs{ambientLight, fog};
+    gl_->RenderFrame(fs, stats_);
+    ++framesRendered_;
+    if (windowed_ && window_) {
+        int dw = width_, dh = height_;
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        gl_->Present(dw, dh);
+        SDL_GL_SwapWindow(window_);
+    }
+}
+
+void RenderSystem::OnRender() { RenderNow(); }
+
+void RenderSystem::Finish() {
+    if (gl_) glFinish();
+}
+
+std::shared_ptr<Texture> RenderSystem::CaptureFrame() {
+    if (!gl_) return nullptr;
+    if (framesRendered_ == 0) RenderNow();
+    std::vector<uint8_t> px;
+    if (!gl_->ReadPixels(px)) {
+        Log::Error("Renderer: reading the frame back failed");
+        return nullptr;
+    }
+    return Texture::FromRGBA(gl_->width(), gl_->height(), std::move(px));
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& pngPath) {
+    if (!gl_) {
+        Log::Error("Screenshot " + pngPath + ": no renderer (headless without rendering)");
+        return false;
+    }
+    auto frame = CaptureFrame();
+    if (!frame) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(frame->rgba.data(), frame->width, frame->height, 32, frame->width * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        Log::Error("Screenshot " + pngPath + ": " + SDL_GetError());
+        return false;
+    }
+    int rc = IMG_SavePNG(s, pngPath.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        Log::Error("Screenshot " + pngPath + ": " + IMG_GetError());
+        return false;
+    }
+    Log::Info("Screenshot saved: " + pngPath);
+    return true;
+}
+
+// Late, so every other system has acted on the frame before it is drawn.
+ENGINE_REGISTER_SYSTEM(RenderSystem, 1000)
+
+} // namespace engine

@@ -1,0 +1,309 @@
+// Materials: transparency switches and queue order, blend modes, per-renderer
+// instances, material files, PNG textures and sprites.
+#include <SDL2/SDL_image.h>
+
+#include <functional>
+
+#include "engine/data/template.h"
+#include "render_test_util.h"
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+const Color kRed{1, 0, 0, 1};
+const Color kBlue{0, 0, 1, 1};
+const Color kGreen{0, 1, 0, 1};
+
+class RenderMaterialTest : public RenderTest {
+protected:
+    GameObject* Quad(const Vector3& pos, std::shared_ptr<Material> m, float size = 2.f) {
+        GameObject* go = CreatePrimitive(PrimitiveType::Quad, nullptr, std::move(m));
+        go->transform()->SetPosition(pos);
+        go->transform()->SetLocalScale(Vector3(size));
+        return go;
+    }
+    static std::shared_ptr<Material> Fade(const Color& c) {
+        auto m = Material::Create(c);
+        m->unlit = true;
+        m->SetFadeMode();
+        return m;
+    }
+    Color Centre() { return Render()->GetPixel(width / 2, height / 2); }
+};
+
+TEST_F(RenderMaterialTest, TransparentQueueBlendsBackToFront) {
+    MakeCamera({0, 0, -5}, Color::Black());
+    // Made near first, so only sorting by distance gives the right order.
+    Quad({0, 0, -1}, Fade(Color(1, 0, 0, 0.5f)));
+    Quad({0, 0, 1}, Fade(Color(0, 0, 1, 0.5f)));
+    // Far blue over black = (0, 0, .5); near red over that = (.5, 0, .25).
+    Color c = Centre();
+    EXPECT_TRUE(Near(c, Color(0.5f, 0, 0.25f), 0.02f)) << Describe(c);
+    // Swapping the places swaps the result.
+    auto quads = eng->world().Roots();
+    quads[1]->transform()->SetPosition({0, 0, 1});
+    quads[2]->transform()->SetPosition({0, 0, -1});
+    c = Centre();
+    EXPECT_TRUE(Near(c, Color(0.25f, 0, 0.5f), 0.02f)) << Describe(c);
+}
+
+TEST_F(RenderMaterialTest, TransparentQueueDrawsAfterOpaqueWhateverTheOrder) {
+    MakeCamera({0, 0, -5}, Color::Black());
+    // A transparent quad in front of an opaque one, the transparent made first.
+    Quad({0, 0, -1}, Fade(Color(1, 0, 0, 0.5f)));
+    auto opaque = Material::Create(kGreen);
+    opaque->unlit = true;
+    Quad({0, 0, 1}, opaque);
+    Color c = Centre();
+    EXPECT_TRUE(Near(c, Color(0.5f, 0.5f, 0), 0.02f)) << Describe(c);
+}
+
+TEST_F(RenderMaterialTest, BlendSwitchesAreHonoured) {
+    struct Case {
+        const char* name;
+        Color color;
+        std::function<void(Material&)> setup;
+        Color expected;   // over a blue background
+    };
+    const std::vector<Case> cases = {
+        {"opaque ignores alpha", Color(1, 0, 0, 0.3f), [](Material&) {}, kRed},
+        {"fade", Color(1, 0, 0, 0.25f), [](Material& m) { m.SetFadeMode(); }, Color(0.25f, 0, 0.75f)},
+        {"additive", Color(1, 0, 0, 1), [](Material& m) {
+             m.SetInt("_SrcBlend", 1); m.SetInt("_DstBlend", 1); m.SetInt("_ZWrite", 0); m.SetRenderQueue(3000); }, Color(1, 0, 1)},
+        {"premultiplied", Color(1, 0, 0, 0.5f), [](Material& m) {
+             m.SetFadeMode(); m.SetInt("_SrcBlend", 1); m.EnableKeyword("_ALPHAPREMULTIPLY_ON"); }, Color(0.5f, 0, 0.5f)},
+        {"alpha test cuts", Color(1, 0, 0, 0.3f), [](Material& m) { m.EnableKeyword("_ALPHATEST_ON"); }, kBlue},
+        {"alpha test keeps", Color(1, 0, 0, 0.7f), [](Material& m) { m.EnableKeyword("_ALPHATEST_ON"); }, kRed},
+        {"multiply", Color(0.5f, 0.5f, 0.5f, 1), [](Material& m) {
+             m.SetInt("_SrcBlend", 2); m.SetInt("_DstBlend", 0); m.SetRenderQueue(3000); }, Color(0, 0, 0.5f)},
+    };
+    MakeCamera({0, 0, -5}, kBlue);
+    auto m = Material::Create();
+    m->unlit = true;
+    GameObject* q = Quad({0, 0, 0}, m);
+    for (auto& c : cases) {
+        auto mat = Material::Create(c.color);
+        mat->unlit = true;
+        c.setup(*mat);
+        q->GetComponent<MeshRenderer>()->SetSharedMaterial(mat);
+        Color got = Centre();
+        EXPECT_TRUE(Near(got, c.expected, 0.02f)) << c.name << ": " << Describe(got);
+    }
+}
+
+TEST_F(RenderMaterialTest, DepthWriteSwitchDecidesWhetherLaterDrawsAreHidden) {
+    MakeCamera({0, 0, -5}, Color::Black());
+    // Both in the transparent queue: the far one is drawn first. With depth
+    // writes on, it hides nothing behind; the near one is drawn over it.
+    // Here the near quad is in a lower queue, so it is drawn first: with
+    // depth writes it hides the far quad, without them the far one paints over.
+    auto nearMat = Material::Create(kRed);
+    nearMat->unlit = true;
+    nearMat->SetRenderQueue(3000);
+    auto farMat = Material::Create(kGreen);
+    farMat->unlit = true;
+    farMat->SetRenderQueue(3001);
+    Quad({0, 0, -1}, nearMat);
+    Quad({0, 0, 1}, farMat);
+    EXPECT_TRUE(Near(Centre(), kRed));
+    nearMat->SetInt("_ZWrite", 0);
+    EXPECT_TRUE(Near(Centre(), kGreen));
+}
+
+TEST_F(RenderMaterialTest, RendererMaterialIsAnInstanceOfItsOwn) {
+    MakeCamera({0, 0, -5}, kBlue);
+    MakeSun();
+    auto shared = Material::Create(kRed);
+    GameObject* left = Box({-1.2f, 0, 0}, kRed);
+    GameObject* right = Box({1.2f, 0, 0}, kRed);
+    auto* lr = left->GetComponent<MeshRenderer>();
+    auto* rr = right->GetComponent<MeshRenderer>();
+    lr->SetSharedMaterial(shared);
+    rr->SetSharedMaterial(shared);
+
+    auto inst = lr->material();
+    EXPECT_NE(inst, shared);
+    EXPECT_EQ(lr->material(), inst);           // made once
+    EXPECT_EQ(lr->sharedMaterial(), inst);     // the renderer now draws its instance
+    EXPECT_EQ(rr->sharedMaterial(), shared);   // the other renderer is untouched
+    EXPECT_EQ(inst->color, shared->color);
+
+    // The building fade: switch the instance to transparent and lower its alpha.
+    inst->SetOverrideTag("RenderType", "Transparent");
+    inst->SetInt("_SrcBlend", static_cast<int>(BlendMode::SrcAlpha));
+    inst->SetInt("_DstBlend", static_cast<int>(BlendMode::OneMinusSrcAlpha));
+    inst->SetInt("_ZWrite", 0);
+    inst->DisableKeyword("_ALPHATEST_ON");
+    inst->EnableKeyword("_ALPHABLEND_ON");
+    inst->DisableKeyword("_ALPHAPREMULTIPLY_ON");
+    inst->SetRenderQueue(3000);
+    inst->color.a = 0.5f;
+    EXPECT_EQ(inst->GetTag("RenderType"), "Transparent");
+    EXPECT_EQ(shared->GetTag("RenderType", "none"), "none");
+    EXPECT_EQ(shared->renderQueue(), 2000);
+
+    auto frame = Render();
+    int y = height / 2;
+    Camera* cam = Camera::main();
+    int leftX = static_cast<int>(cam->WorldToScreenPoint({-1.2f, 0, -0.5f}).x);
+    int rightX = static_cast<int>(cam->WorldToScreenPoint({1.2f, 0, -0.5f}).x);
+    Color faded = frame->GetPixel(leftX, y), solid = frame->GetPixel(rightX, y);
+    EXPECT_TRUE(Near(faded, Color(0.5f, 0, 0.5f), 0.03f)) << Describe(faded);
+    EXPECT_TRUE(Near(solid, kRed)) << Describe(solid);
+
+    // materials() makes instances of every slot; assigning a shared one drops the instance.
+    auto all = rr->materials();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_NE(all[0], shared);
+    rr->SetSharedMaterial(shared);
+    EXPECT_EQ(rr->sharedMaterial(), shared);
+    EXPECT_NE(rr->material(), shared);
+}
+
+TEST_F(RenderMaterialTest, PropertiesAndKeywordsReadBack) {
+    Material m;
+    EXPECT_EQ(m.GetInt("_SrcBlend"), 1);
+    EXPECT_EQ(m.GetInt("_DstBlend"), 0);
+    EXPECT_EQ(m.GetInt("_ZWrite"), 1);
+    EXPECT_FLOAT_EQ(m.GetFloat("_Cutoff"), 0.5f);
+    EXPECT_EQ(m.GetInt("_Unknown"), 0);
+    EXPECT_FALSE(m.blends());
+    m.SetFadeMode();
+    EXPECT_TRUE(m.blends());
+    EXPECT_FALSE(m.zWrite());
+    EXPECT_TRUE(m.IsKeywordEnabled("_ALPHABLEND_ON"));
+    EXPECT_FALSE(m.IsKeywordEnabled("_ALPHATEST_ON"));
+    EXPECT_EQ(m.renderQueue(), 3000);
+    m.SetColor("_Color", Color(0.1f, 0.2f, 0.3f, 0.4f));
+    m.SetColor("_EmissionColor", Color(1, 1, 0));
+    EXPECT_EQ(m.color, Color(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(m.GetColor("_EmissionColor"), Color(1, 1, 0));
+    auto copy = m.Clone();
+    copy->SetInt("_ZWrite", 1);
+    EXPECT_FALSE(m.zWrite());
+    EXPECT_TRUE(copy->IsKeywordEnabled("_ALPHABLEND_ON"));
+}
+
+// ---------------------------------------------------------------- files
+
+class RenderResourceTest : public RenderMaterialTest {
+protected:
+    RenderResourceTest() : dir("res") {
+        resourceRoot = dir.path.string();
+        dir.Write("Materials/Glass.json", R"({"color": "#FF000080", "transparent": true, "unlit": true})");
+        dir.Write("Materials/Wall.json", R"({"color": [0, 1, 0], "unlit": true, "renderQueue": 2001, "ints": {"_Cull": 0},
+                                            "keywords": ["_EXTRA"], "tags": {"RenderType": "Opaque"}})");
+        dir.Write("Materials/Odd.json", R"({"color": [0, 0, 1], "shininess": 3, "unlit": "yes"})");
+        dir.Write("Materials/Broken.json", "{ not json");
+        dir.Write("Materials/Textured.json", R"({"texture": "Sprites/Split", "unlit": true})");
+        dir.Write("Sprites/Corrupt.png", "this is no png");
+        dir.Write("Sprites/slices.json", R"({"Sprites/Split": [1, 0, 0, 1], "Sprites/Odd": [1, 2]})");
+        // 1 x 2 image: top row red, bottom row green.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 2, 32, SDL_PIXELFORMAT_RGBA32);
+        auto* px = static_cast<uint8_t*>(s->pixels);
+        const uint8_t top[4] = {255, 0, 0, 255}, bottom[4] = {0, 255, 0, 255};
+        std::memcpy(px, top, 4);
+        std::memcpy(px + s->pitch, bottom, 4);
+        std::filesystem::create_directories(dir.path / "Sprites");
+        IMG_SavePNG(s, (dir.path / "Sprites/Split.png").string().c_str());
+        SDL_FreeSurface(s);
+    }
+    TempDir dir;
+};
+
+TEST_F(RenderResourceTest, MaterialFilesLoad) {
+    auto glass = Resources::Load<Material>("Materials/Glass");
+    ASSERT_TRUE(glass);
+    EXPECT_NEAR(glass->color.a, 128 / 255.f, 1e-6);
+    EXPECT_EQ(glass->renderQueue(), 3000);
+    EXPECT_EQ(glass->GetTag("RenderType"), "Transparent");
+    EXPECT_EQ(glass->srcBlend(), BlendMode::SrcAlpha);
+    auto wall = Resources::Load<Material>("Materials/Wall");
+    ASSERT_TRUE(wall);
+    EXPECT_EQ(wall->renderQueue(), 2001);
+    EXPECT_EQ(wall->cullMode(), 0);
+    EXPECT_TRUE(wall->IsKeywordEnabled("_EXTRA"));
+    EXPECT_EQ(Resources::Load<Material>("Materials/Wall"), wall);   // cached
+
+    LogCapture cap;
+    auto odd = Resources::Load<Material>("Materials/Odd");
+    ASSERT_TRUE(odd);   // bad fields are logged, the rest is kept
+    EXPECT_EQ(odd->color, kBlue);
+    EXPECT_FALSE(odd->unlit);
+    EXPECT_TRUE(cap.ContainsSubstring("Materials/Odd.json: field 'shininess': unknown field"));
+    EXPECT_TRUE(cap.ContainsSubstring("Materials/Odd.json: field 'unlit': expected a bool"));
+    EXPECT_EQ(Resources::Load<Material>("Materials/Broken"), nullptr);
+    EXPECT_TRUE(cap.ContainsSubstring("Materials/Broken.json: not a JSON object"));
+    EXPECT_EQ(Resources::Load<Material>("Materials/Missing"), nullptr);
+}
+
+TEST_F(RenderResourceTest, TemplatesSetPrimitivesAndMaterials) {
+    MakeCamera({0, 0, -5}, kBlue);
+    auto tpl = Template::FromJson(Json::parse(R"({
+        "name": "Wall",
+        "components": [
+            {"type": "MeshFilter", "primitive": "Box"},
+            {"type": "MeshRenderer", "materials": ["Materials/Wall"]}
+        ]})"), "Wall");
+    GameObject* go = tpl->Instantiate(eng->world());
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->GetComponent<MeshFilter>()->sharedMesh, Mesh::SharedPrimitive(PrimitiveType::Cube));
+    EXPECT_TRUE(Near(Centre(), kGreen));
+
+    LogCapture cap;
+    auto bad = Template::FromJson(Json::parse(R"({"name": "Bad", "components": [{"type": "MeshFilter", "primitive": "Teapot"}]})"), "Bad");
+    EXPECT_EQ(bad->Instantiate(eng->world()), nullptr);
+    EXPECT_TRUE(cap.ContainsSubstring("MeshFilter.primitive"));
+    EXPECT_TRUE(cap.ContainsSubstring("expected one of: Sphere, Capsule, Cylinder, Box, Cube, Plane, Quad"));
+}
+
+TEST_F(RenderResourceTest, PngTexturesAndSprites) {
+    auto tex = Resources::Load<Texture>("Sprites/Split");
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->width, 1);
+    EXPECT_EQ(tex->height, 2);
+    EXPECT_EQ(tex->GetPixel(0, 0), kRed);     // rows top to bottom
+    EXPECT_EQ(tex->GetPixel(0, 1), kGreen);
+    auto sprite = Resources::Load<Sprite>("Sprites/Split");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->texture, tex);
+    EXPECT_EQ(sprite->size(), Vector2(1, 2));
+    EXPECT_EQ(sprite->border, Vector4(1, 0, 0, 1));   // from the slices table
+    EXPECT_EQ(Resources::List("Sprites", typeid(Sprite)), (std::vector<std::string>{"Sprites/Corrupt", "Sprites/Split"}));
+    LogCapture cap;
+    EXPECT_EQ(Resources::Load<Texture>("Sprites/Corrupt"), nullptr);
+    EXPECT_TRUE(cap.ContainsSubstring("Sprites/Corrupt.png"));
+    EXPECT_EQ(Resources::Load<Sprite>("Sprites/None"), nullptr);
+}
+
+TEST_F(RenderResourceTest, TexturedQuadKeepsTheImageUpright) {
+    MakeCamera({0, 0, -5}, kBlue);
+    auto mat = Resources::Load<Material>("Materials/Textured");
+    ASSERT_TRUE(mat && mat->mainTexture);
+    mat->mainTexture->linearFilter = false;
+    Quad({0, 0, 0}, mat, 2.f);
+    auto frame = Render();
+    Camera* cam = Camera::main();
+    int top = height - 1 - static_cast<int>(cam->WorldToScreenPoint({0, 0.5f, 0}).y);
+    int bottom = height - 1 - static_cast<int>(cam->WorldToScreenPoint({0, -0.5f, 0}).y);
+    EXPECT_TRUE(Near(frame->GetPixel(width / 2, top), kRed)) << Describe(frame->GetPixel(width / 2, top));
+    EXPECT_TRUE(Near(frame->GetPixel(width / 2, bottom), kGreen)) << Describe(frame->GetPixel(width / 2, bottom));
+}
+
+// The shipped sprites load with their sizes and nine-slice borders.
+TEST(RenderShippedSprites, LoadWithBorders) {
+    Log::SetConsole(false);
+    Engine eng(EngineOptions{});
+    auto panel = Resources::Load<Sprite>("Sprites/UI/Panel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->size(), Vector2(240, 240));
+    EXPECT_EQ(panel->border, Vector4(72, 80, 72, 72));
+    auto coin = Resources::Load<Sprite>("Sprites/Icons/Coin");
+    ASSERT_TRUE(coin);
+    EXPECT_EQ(coin->border, Vector4(0.f));
+    EXPECT_GT(coin->texture->GetPixel(64, 64).a, 0.5f);
+}
+
+} // namespace
