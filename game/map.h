@@ -1,6 +1,8 @@
 #pragma once
-// The level instance at the root of a level template. The rest of its
-// first-frame configuration comes with the level work.
+// The level instance at the root of a level template: where the vehicle
+// starts, car or helicopter, the car skin, the car camera's field of view and
+// the level's crowds. On its first frame it sets up the camera, the in-game
+// screen and the player for the level.
 #include <vector>
 
 #include "engine/core/game_object.h"

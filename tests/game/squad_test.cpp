@@ -341,7 +341,6 @@ TEST_F(SquadTest, ZoneEnterAndExitSwitchTheSquadInOrder) {
     Play();
     auto* light = player()->policeLight.Get();
     auto* ret = spawner()->killCollider.Get();
-    Cam* cam = QXBehaviour::CAM.Get();
     struct Step { const char* what; Vector3 at; bool in; };
     for (Step s : {Step{"enter", {0, 0, 60}, true}, Step{"leave", {40, 0, 0}, false}, Step{"enter again", {0, 0, 55}, true}}) {
         SCOPED_TRACE(s.what);
@@ -351,7 +350,7 @@ TEST_F(SquadTest, ZoneEnterAndExitSwitchTheSquadInOrder) {
         EXPECT_EQ(spawner()->inZone, s.in);
         EXPECT_EQ(ret->enabled(), !s.in);
         EXPECT_EQ(menu()->buttonsLit(), s.in);
-        EXPECT_EQ(cam->zoomed(), s.in);
+        EXPECT_EQ(Zoomed(), s.in);
         EXPECT_EQ(player()->isOut, s.in);   // leaving brings the player back in
         EXPECT_EQ(game()->map()->currentCrowd.Get(), CrowdAt("TestLevel/Crowd"));   // kept after the exit
     }
@@ -369,7 +368,7 @@ TEST_F(SquadTest, ClearingDisarmsTheZoneWhereverTheVehicleIs) {
     EXPECT_FALSE(player()->policeLight->activeLight);
     EXPECT_FALSE(menu()->buttonsLit());
     EXPECT_TRUE(spawner()->killCollider->enabled());
-    EXPECT_FALSE(QXBehaviour::CAM->zoomed());
+    EXPECT_FALSE(Zoomed());
     EXPECT_FALSE(spawner()->inZone);
 }
 
