@@ -19,6 +19,8 @@
 #include "engine/device/device.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/joystick.h"
+#include "engine/ui/screen.h"
 
 namespace engine {
 
@@ -178,6 +180,10 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
         Hooks().windowResized = [](int w, int h) {
             if (RenderSystem* r = RenderSystem::Get()) r->OnWindowResized(w, h);
         };
+        // The script's taps and stick holds go through the interface, like the mouse.
+        Hooks().screenCenterOf = [](GameObject* go, Vector2& p) { return ui::ScreenCenterOf(go, p); };
+        Hooks().stickBegin = [](Vector2 dir) { return VirtualJoystick::ScriptHold(dir); };
+        Hooks().stickEnd = [] { VirtualJoystick::ScriptRelease(); };
         if (!boot(engine)) {
             Log::Error("start-up failed");
             exitCode = 1;
