@@ -47,18 +47,15 @@ def write_json(rel, obj):
 
 
 def dumps(obj, indent=0):
-    """JSON with one object node per line block, small dicts and lists inline."""
+    """JSON with one line per leaf object node; nodes with children open a block."""
     pad = "  " * indent
-    if isinstance(obj, dict) and ("children" in obj or "roots" in obj or "components" in obj):
-        parts = []
-        for k, v in obj.items():
-            if k in ("children", "roots") and v:
-                inner = (",\n").join(pad + "    " + dumps(c, indent + 2) for c in v)
-                parts.append(pad + "  " + json.dumps(k) + ": [\n" + inner + "\n" + pad + "  ]")
-            else:
-                parts.append(pad + "  " + json.dumps(k) + ": " + json.dumps(v, separators=(", ", ": ")))
-        return "{\n" + ",\n".join(parts) + "\n" + pad + "}"
-    return json.dumps(obj, separators=(", ", ": "))
+    kids_key = "roots" if isinstance(obj, dict) and obj.get("roots") else "children"
+    if isinstance(obj, dict) and obj.get(kids_key):
+        head = {k: v for k, v in obj.items() if k != kids_key}
+        text = json.dumps(head, separators=(",", ":"))[:-1]
+        inner = ",\n".join(pad + "  " + dumps(c, indent + 1) for c in obj[kids_key])
+        return text + ("," if head else "") + json.dumps(kids_key) + ":[\n" + inner + "\n" + pad + "]}"
+    return json.dumps(obj, separators=(",", ":"))
 
 
 # ------------------------------------------------------------------ materials
@@ -501,17 +498,20 @@ class Level:
             edges = [self.z_min] + sum(([z - half - 3.5, z + half + 3.5] for z in self.z_streets), []) + [self.z_max]
             for a, b in zip(edges[0::2], edges[1::2]):
                 if b - a > 1:
-                    marks.append(box("Centre", CITY["Centre"], (0, 0.06, (a + b) / 2 - zc), (0.3, 0.02, b - a)))
-                    dash = a + 2
+                    for off in (-0.22, 0.22):
+                        marks.append(box("Centre", CITY["Centre"], (off, 0.06, (a + b) / 2 - zc), (0.2, 0.02, b - a)))
+                    for edge in (-half + 0.6, half - 0.6):
+                        marks.append(box("Edge", CITY["Lane"], (edge, 0.06, (a + b) / 2 - zc), (0.2, 0.02, b - a)))
+                    dash = a + 3
                     while dash + 3 < b:
                         for lane in (-half / 2, half / 2):
-                            marks.append(box("Lane", CITY["Lane"], (lane, 0.06, dash + 1.5 - zc), (0.22, 0.02, 3)))
-                        dash += 7
+                            marks.append(box("Lane", CITY["Lane"], (lane, 0.06, dash + 1.5 - zc), (0.18, 0.02, 3)))
+                        dash += 9
             for z in self.z_streets:
                 for side in (-1, 1):
                     zz = z + side * (half + 2.0) - zc
-                    for s in range(7):
-                        marks.append(box("Zebra", CITY["Zebra"], (-half + 1.2 + s * 1.93, 0.065, zz), (1.0, 0.02, 2.6)))
+                    for s in range(6):
+                        marks.append(box("Zebra", CITY["Zebra"], (-half + 1.5 + s * 2.2, 0.065, zz), (1.1, 0.02, 2.6)))
             # The avenue's collider is its surface; the asphalt is a flat child so the marks keep unit scale.
             out.append(node(name, (x, -0.05, zc), tag="street", components=[
                 {"type": "BoxCollider", "size": [STREET_WIDTH, 0.1, length]}], children=[
@@ -521,13 +521,14 @@ class Level:
             for j, (a, b) in enumerate(zip(xs[0::2], xs[1::2])):
                 cx = (a + b) / 2
                 w = b - a
-                marks = [box("Centre", CITY["Centre"], (0, 0.06, 0), (max(w - 9, 1), 0.02, 0.3))]
+                marks = [box("Centre", CITY["Centre"], (0, 0.06, off), (max(w - 9, 1), 0.02, 0.2)) for off in (-0.22, 0.22)]
+                marks += [box("Edge", CITY["Lane"], (0, 0.06, e), (max(w - 9, 1), 0.02, 0.2)) for e in (-half + 0.6, half - 0.6)]
                 for side in (-1, 1):
                     xx = (a if side < 0 else b) - cx + (-side) * (2.0 + 0)
                     if (side < 0 and j == 0) or (side > 0 and j == len(xs) // 2 - 1):
                         continue
-                    for s in range(7):
-                        marks.append(box("Zebra", CITY["Zebra"], (xx, 0.065, -half + 1.2 + s * 1.93), (2.6, 0.02, 1.0)))
+                    for s in range(6):
+                        marks.append(box("Zebra", CITY["Zebra"], (xx, 0.065, -half + 1.5 + s * 2.2), (2.6, 0.02, 1.1)))
                 out.append(node("Street%d_%d" % (k, j), (cx, -0.05, z), tag="street", components=[
                     {"type": "BoxCollider", "size": [w, 0.1, STREET_WIDTH]}], children=[
                     box("Surface", CITY["Asphalt"], (0, 0, 0), (w, 0.1, STREET_WIDTH))] + marks))
@@ -603,11 +604,8 @@ class Level:
         storeys = max(1, int((h - 1.5) / 3.2))
         for s in range(storeys):
             y = (1.8 + s * 3.2) / h - 0.5
-            hy = 1.1 / h
-            kids.append(box("WindowsS%d" % s, CITY["Window"], (0, y, -0.503), (0.84, hy, 0.01)))
-            kids.append(box("WindowsN%d" % s, CITY["Window"], (0, y, 0.503), (0.84, hy, 0.01)))
-            kids.append(box("WindowsW%d" % s, CITY["Window"], (-0.503, y, 0), (0.01, hy, 0.84)))
-            kids.append(box("WindowsE%d" % s, CITY["Window"], (0.503, y, 0), (0.01, hy, 0.84)))
+            # A dark band a hair wider than the walls shows as a row of windows on every face.
+            kids.append(box("Windows%d" % s, CITY["Window"], (0, y, 0), (1 + 0.12 / w, 1.1 / h, 1 + 0.12 / d)))
         if rnd.random() < 0.6:
             ux, uz = rnd.uniform(-0.25, 0.25), rnd.uniform(-0.25, 0.25)
             kids.append(box("RoofUnit", CITY["Roof"], (ux, 0.5 + 1.0 / h, uz), (2.2 / w, 1.4 / h, 1.8 / d)))
@@ -681,7 +679,7 @@ class Level:
              "randomSkin": skin is None, "fov": spec["fov"], "isHelicopterMap": self.heli}
         root = node("Map%d" % self.i, components=[m], children=[
             node("Sun", rot=(52, -32, 0), components=[
-                {"type": "Light", "type": "Directional", "color": [1, 0.97, 0.9, 1], "intensity": 1.0}]),
+                {"type": "Light", "lightType": "Directional", "color": [1, 0.97, 0.9, 1], "intensity": 1.0}]),
             ground,
             node("PlayerStart", start),
             node("Streets", children=self.streets()),
