@@ -192,9 +192,12 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
             auto last = Clock::now();
             int64_t frames = 0;
             while (!engine.quitRequested() && !g_signalQuit) {
+                bool lastFrame = false;
                 if (script && !script->BeforeFrame(engine)) {
-                    if (o.headless && !engine.quitRequested()) break;   // script done: headless runs end
+                    // Script done: a headless run ends after one more frame, so
+                    // input the last commands queued is still handled.
                     script.reset();
+                    lastFrame = o.headless;
                 }
                 if (engine.quitRequested()) break;
                 if (!o.headless) {
@@ -249,6 +252,7 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
                     if (spent < budget) std::this_thread::sleep_for(budget - spent);
                 }
                 ++frames;
+                if (lastFrame) break;
                 if (o.frames >= 0 && frames >= o.frames) break;
                 if (o.seconds >= 0 && Time::unscaledTimeD() + 1e-9 >= o.seconds) break;
             }
