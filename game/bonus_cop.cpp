@@ -4,7 +4,7 @@
 #include "engine/core/time.h"
 #include "engine/data/codecs.h"
 #include "engine/physics/physics.h"
-#include "engine/tween/dotween.h"
+#include "engine/tween/shortcuts.h"
 #include "game/cop_spawner.h"
 #include "game/game.h"
 #include "game/player.h"

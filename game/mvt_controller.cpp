@@ -1,6 +1,7 @@
 #include "game/mvt_controller.h"
 
 #include "engine/data/codecs.h"
+#include "game/player.h"
 
 void MvtController::Reflect(engine::TypeBuilder<MvtController>& t) {
     t.Field("Grenade", &MvtController::Grenade).Field("Saws", &MvtController::Saws);
@@ -9,6 +10,8 @@ void MvtController::Reflect(engine::TypeBuilder<MvtController>& t) {
 void MvtController::Awake() {
     QXBehaviour::Awake();
     _rb.Reset(GetComponent<engine::Rigidbody>());
+    // A car template that leaves the stick unset steers with the player's.
+    if (!joystick && PLAYER) joystick = PLAYER->joystick;
     if (engine::GameObject* s = Saws.Get()) s->SetActive(false);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/fx/police_light.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/ui/joystick.h"
 #include "game/game.h"
 #include "game/qx_behaviour.h"

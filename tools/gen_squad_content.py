@@ -256,18 +256,20 @@ def gen_protesters():
 
 # ---------------------------------------------------------------- crowds
 
-CROWDS = 12
+# The level templates place Crowds/Crowd1..Crowd6 and Pickups/Pickup1..Pickup4
+# (see Maps/README.md): their file and root names and child layout are kept.
+CROWDS = [(1, 7, 4), (2, 8, 6), (3, 9, 8), (4, 10, 10), (5, 11, 12), (6, 12, 15)]   # index, radius, protesters
 
 
 def crowd_layout(n, radius, rng):
     """n spots on a loose disc well inside the zone, none closer than 1.3."""
+    import math
     spots = []
     tries = 0
     while len(spots) < n and tries < 5000:
         tries += 1
-        r = radius * 0.55 * (rng.random() ** 0.5)
-        a = rng.random() * 6.2832
-        import math
+        r = radius * 0.6 * (rng.random() ** 0.5)
+        a = rng.random() * 2 * math.pi
         p = (round(r * math.cos(a), 2), round(r * math.sin(a), 2))
         if all((p[0] - q[0]) ** 2 + (p[1] - q[1]) ** 2 > 1.7 for q in spots):
             spots.append(p)
@@ -277,11 +279,9 @@ def crowd_layout(n, radius, rng):
 def gen_crowds():
     ring = mat("ZoneRing", [0.95, 0.15, 0.1, 0.35], transparent=True)
     marker = mat("ZoneMarker", [1.0, 0.2, 0.1, 1], emission=[0.5, 0.05, 0.02])
-    for c in range(CROWDS):
+    for (c, radius, count) in CROWDS:
         rng = random.Random(100 + c)
-        radius = 9 + c * 0.5
-        count = 4 + c + (c // 3)
-        aggressive = 0 if c == 0 else min(count // 2, 1 + c // 2)
+        aggressive = 0 if c == 1 else min(count // 2, c - 1)
         spots = crowd_layout(count, radius, rng)
         protesters = []
         for i, (x, z) in enumerate(spots):
@@ -289,45 +289,51 @@ def gen_crowds():
                     "transform": {"position": [x, 0, z], "rotation": [0, rng.randrange(360), 0]}}
             fields = {}
             if i < aggressive:
-                fields.update({"agressive": True, "range": 3.5, "hitRate": round(3.2 - 0.1 * c, 2)})
-            if c >= 6:
+                fields.update({"agressive": True, "range": 3.5, "hitRate": round(3.2 - 0.15 * c, 2)})
+            if c >= 4:
                 fields["health"] = 5
             if fields:
                 node["overrides"] = {"Protester": fields}
             protesters.append(node)
         write("Crowds/Crowd%d" % c, {
             "name": "Crowd%d" % c,
-            "components": [{"type": "SphereCollider", "isTrigger": True, "radius": radius},
-                           {"type": "Crowd", "indicator": "Indicator", "groundIndicator": "GroundRing"}],
-            "children": [prim("GroundRing", "Cylinder", ring, (0, 0.03, 0), (1, 0.02, 1)),
-                         pivot("Indicator", (0, 6, 0), [prim("Arrow", "Cylinder", marker, (0, 0.6, 0), (0.25, 0.6, 0.25)),
-                                                        prim("Tip", "Sphere", marker, (0, -0.3, 0), (0.7, 0.7, 0.7))])]
-                        + protesters})
+            "components": [{"type": "SphereCollider", "isTrigger": True, "radius": radius, "center": [0, 1, 0]},
+                           {"type": "Crowd", "indicator": "Indicator", "groundIndicator": "Ground", "range": radius}],
+            "children": [pivot("Ground", (0, 0.03, 0), [prim("Ring", "Cylinder", ring, (0, 0, 0), (2, 0.02, 2))]),
+                         {"name": "Indicator", "transform": {"position": [0, 6, 0]},
+                          "components": [{"type": "OffScreenTarget", "targetColor": [1, 0.25, 0.2, 1],
+                                          "sprite": "Sprites/Icons/CrowdMarker", "isCrowd": True}],
+                          "children": [prim("Arrow", "Cylinder", marker, (0, 0.6, 0), (0.25, 0.6, 0.25)),
+                                       prim("Tip", "Sphere", marker, (0, -0.3, 0), (0.7, 0.7, 0.7))]},
+                         {"name": "Protesters", "children": protesters}]})
 
 
 # ---------------------------------------------------------------- pickups
 
-PICKUPS = [2, 3, 4, 5, 6, 8]
+PICKUPS = [(1, 3), (2, 4), (3, 5), (4, 6)]
 
 
 def gen_pickups():
     blue = "Materials/Squad/PoliceBlue"
     glow = mat("PickupGlow", [0.3, 0.7, 1.0, 0.45], transparent=True, emission=[0.1, 0.3, 0.5])
     star = mat("Gold", [1.0, 0.8, 0.15, 1])
-    for i, count in enumerate(PICKUPS):
+    for (i, count) in PICKUPS:
         figures = []
-        for k in range(min(count, 4)):
-            x = (k - (min(count, 4) - 1) / 2) * 0.6
-            figures.append(prim("Figure%d" % k, "Capsule", blue, (x, 1.0, 0), (0.35, 0.5, 0.35),
+        shown = min(count, 4)
+        for k in range(shown):
+            x = (k - (shown - 1) / 2) * 0.6
+            figures.append(prim("Figure%d" % k, "Capsule", blue, (x, 0.5, 0), (0.35, 0.5, 0.35),
                                 children=[prim("Head", "Sphere", "Materials/Squad/Skin", (0, 1.0, 0), (0.8, 0.55, 0.8))]))
         write("Pickups/Pickup%d" % i, {
             "name": "Pickup%d" % i,
-            "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 3, 3], "center": [0, 1.5, 0]},
+            "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 3.0, "center": [0, 1, 0]},
+                           {"type": "OffScreenTarget", "targetColor": [0.2, 0.9, 0.4, 1], "sprite": "Sprites/Icons/PickupMarker",
+                            "cop": "Model", "needArrowIndicator": False},
                            {"type": "BonusCop", "unitType": 0, "additionalCop": count, "model": "Model",
                             "rotationSpeed": 90, "rotateModel": True, "textPos": "TextPos", "cop": "Model"}],
-            "children": [pivot("Model", (0, 0, 0), figures + [prim("Halo", "Cylinder", glow, (0, 0.05, 0), (2.4, 0.05, 2.4)),
-                                                              prim("Star", "Sphere", star, (0, 2.4, 0), (0.4, 0.4, 0.4))]),
-                         {"name": "TextPos", "transform": {"position": [0, 3.5, 0]}}]})
+            "children": [pivot("Model", (0, 0.3, 0), figures + [prim("Star", "Sphere", star, (0, 2.1, 0), (0.4, 0.4, 0.4))]),
+                         pivot("Ground", (0, 0.04, 0), [prim("Ring", "Cylinder", glow, (0, 0, 0), (4.5, 0.01, 4.5))]),
+                         {"name": "TextPos", "transform": {"position": [0, 3.2, 0]}}]})
 
 
 # ---------------------------------------------------------------- effects
