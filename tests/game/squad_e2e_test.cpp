@@ -1,6 +1,8 @@
 // The shipped game, headless: "Maps/Map0" played from Playing the way a
 // player does it (through both road pickups, into the crowd's zone, every
 // unit deployed, then waiting), to Win; and lost when the squad is wiped out.
+#include "engine/prefs/prefs.h"
+#include "engine/render/render_system.h"
 #include "game/bonus_cop.h"
 #include "game/data_manager.h"
 #include "kit/boot.h"
@@ -15,8 +17,18 @@ namespace {
 class SquadEndToEnd : public SquadTest {
 protected:
     // Launch on saved level 1, Home, then Playing (the Play button's action).
-    void LaunchAndPlay() {
-        Start();
+    void LaunchAndPlay(bool render = false) {
+        if (render) {
+            // As Start(), with the offscreen renderer.
+            engine::Prefs::Open(dataDir());
+            engine::EngineOptions o;
+            o.headless = true;
+            o.render = true;
+            o.dataDir = dataDir();
+            engine_ = std::make_unique<engine::Engine>(o);
+        } else {
+            Start();
+        }
         ASSERT_TRUE(squad::Boot(eng()));
         eng().Frames(2);
         ASSERT_EQ(game()->state(), States::Home);
@@ -73,6 +85,22 @@ TEST_F(SquadEndToEnd, Map0IsLostWhenTheSquadIsWipedOutAndTheLevelStays) {
     EXPECT_EQ(game()->state(), States::Lose);
     EXPECT_EQ(spawner()->totalCopNumber, 0);
     EXPECT_EQ(QXBehaviour::DATAMANAGER->GetLevel(), 1);
+}
+
+// Screenshots of the squad fighting Map0's crowd, from the zoomed car camera.
+TEST_F(SquadEndToEnd, ScreenshotsOfUnitsFightingACrowd) {
+    LaunchAndPlay(true);
+    auto* rs = engine::RenderSystem::Get();
+    if (!rs || !rs->HasContext()) GTEST_SKIP() << "no GL context";
+    Crowd* crowd = CollectAndEnter();
+    DeployAll();
+    const char* env = std::getenv("SQUAD_FIGHT_PNG");
+    std::string base = env ? env : std::string(SQUAD_BINARY_DIR) + "/squad_fight";
+    eng().Advance(3);
+    EXPECT_TRUE(rs->SaveScreenshot(base + "_1.png"));
+    eng().Advance(3);
+    EXPECT_TRUE(rs->SaveScreenshot(base + "_2.png"));
+    EXPECT_LT(crowd->allProtesters.size(), 4u);   // the fight is under way
 }
 
 } // namespace
