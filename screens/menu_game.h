@@ -9,6 +9,7 @@
 #include "engine/core/math.h"
 #include "engine/data/template.h"
 #include "engine/render/texture.h"
+#include "engine/ui/joystick.h"
 #include "game/a_menu.h"
 
 namespace engine {
@@ -16,7 +17,6 @@ class Button;
 class Image;
 class Text;
 class RectTransform;
-class VirtualJoystick;
 class HorizontalLayoutGroup;
 }
 class MenuTeam;

@@ -106,11 +106,6 @@ def menu_home():
         {"type": "MenuHome", "bPlay": "PlayArea/bPlay", "bSetting": "bSetting", "bUpgrades": "bUpgrades",
          "bTeam": "bTeam", "bonusMenu": "BonusMenu", "menuTeam": "MenuTeam"},
     ], [
-        # A soft band behind the title so it reads over any level.
-        node("TopShade", [rect((0, 1), (0, 0), (0, 1150), pivot=(0.5, 1), anchor_max=(1, 1)),
-                          image(color=[0.04, 0.07, 0.2, 0.35])]),
-        node("BottomShade", [rect((0, 0), (0, 0), (0, 1050), pivot=(0.5, 0), anchor_max=(1, 0)),
-                             image(color=[0.04, 0.07, 0.2, 0.4])]),
         node("Title", [rect((0.5, 1), (0, -250), (1100, 587), pivot=(0.5, 1)), image("Sprites/UI/TitleLogo")]),
         node("bSetting", [rect((1, 1), (-40, -40), (190, 190), pivot=(1, 1)),
                           image("Sprites/UI/Buttons/ButtonSettings", raycast=True), button()]),
@@ -204,6 +199,8 @@ def menu_game():
                 node("Handle", [rect(size=(180, 180)), image("Sprites/UI/JoystickKnob")]),
             ]),
         ]),
+        # Marks crowds and pickups at the screen edge, under the buttons.
+        {"template": "UI/OffScreenIndicator"},
         node("TopBar", [rect((0, 1), (0, 0), (0, 320), pivot=(0.5, 1), anchor_max=(1, 1))], [
             node("bBack", [rect((0, 1), (40, -50), (190, 190), pivot=(0, 1)),
                            image("Sprites/UI/Buttons/ButtonBack", raycast=True), button()]),
