@@ -1,0 +1,180 @@
+// The whole game from a fresh install, driven by the automation script the
+// way a player plays it (tests/screens/scripts/end_to_end.txt): Play on the
+// home screen, level 1 ("Maps/Map0") won, Next, level 2 lost, Retry. Run
+// through the program's own loop, headless on the virtual clock and windowed
+// in real time; screenshots of the home, in-game, win and lose screens at
+// 576 x 1244 are kept in the build folder (end_to_end_<mode>/).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/app.h"
+#include "engine/core/log.h"
+#include "game/crowd.h"
+#include "game/data_manager.h"
+#include "game/game.h"
+#include "game/map.h"
+#include "game/protester.h"
+#include "kit/boot.h"
+#include "sdk/mediation_sdk.h"
+#include "squad_harness.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using States = Game::States;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Width and height from a PNG header; false when the file is not a PNG.
+bool PngSize(const std::string& path, int& w, int& h) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char b[24] = {};
+    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+    if (b[1] != 'P' || b[2] != 'N' || b[3] != 'G') return false;
+    w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+    h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+    return true;
+}
+
+// The scene dump: objects by path.
+struct Dump {
+    json objects;
+    explicit Dump(const std::string& file) {
+        objects = json::parse(ReadFile(file), nullptr, false);
+        if (!objects.is_array()) objects = json::array();
+    }
+    const json* Find(const std::string& path) const {
+        for (auto& o : objects)
+            if (o.value("path", "") == path) return &o;
+        return nullptr;
+    }
+    bool Active(const std::string& path) const {
+        const json* o = Find(path);
+        return o && o->value("activeInHierarchy", false);
+    }
+    json Field(const std::string& path, const std::string& type, const std::string& field) const {
+        if (const json* o = Find(path))
+            for (auto& c : (*o)["components"])
+                if (c.value("type", "") == type && c.contains("fields") && c["fields"].contains(field)) return c["fields"][field];
+        return nullptr;
+    }
+    // The screen shown, by the canvas child that is active.
+    std::string Screen() const {
+        std::string shown;
+        for (const char* s : {"MenuHome", "MenuGame", "MenuWin", "MenuLose"})
+            if (Active(std::string("Canvas/") + s)) shown += shown.empty() ? s : std::string("+") + s;
+        return shown;
+    }
+    // The level instance under Game.
+    std::string Level() const {
+        for (auto& o : objects) {
+            std::string p = o.value("path", "");
+            if (p.rfind("Game/Map", 0) == 0 && p.find('/', 5) == std::string::npos) return p.substr(5);
+        }
+        return "";
+    }
+};
+
+class EndToEnd : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
+    const bool windowed = GetParam();
+    engine::Log::SetConsole(false);
+    squad_test::TempDir data("squad-e2e-data");
+    std::string out = std::string(SQUAD_BINARY_DIR) + "/end_to_end_" + (windowed ? "windowed" : "headless");
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    fs::create_directories(out);
+
+    std::string script = ReadFile(std::string(SQUAD_SOURCE_DIR) + "/tests/screens/scripts/end_to_end.txt");
+    ASSERT_FALSE(script.empty());
+    for (size_t at; (at = script.find("${OUT}")) != std::string::npos;) script.replace(at, 6, out);
+    std::ofstream(out + "/script.txt") << script;
+
+    engine::AppOptions o;
+    o.headless = !windowed;
+    o.dataDir = data.path;
+    o.seed = 1;
+    o.seedSet = true;
+    o.script = out + "/script.txt";
+    o.logFile = out + "/log.txt";
+    int rc = engine::RunApp(o, [](engine::Engine& e) {
+        // Ads answer quickly and close by themselves, in a window too.
+        json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 2.0}};
+        sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
+        if (!squad::Boot(e)) return false;
+        // The shipped level 2 cannot be lost by any play: its crowds hold a
+        // single aggressive protester, which the squad always takes on first.
+        // Here its crowds turn on the squad, so the player can lose it.
+        Game* g = QXBehaviour::GAME.Get();
+        if (g)
+            g->onStateChanged.Add([g](States s) {
+                if (s != States::Playing || !QXBehaviour::DATAMANAGER || QXBehaviour::DATAMANAGER->GetLevel() != 2 || !g->map()) return;
+                for (Crowd* c : g->map()->gameObject()->GetComponentsInChildren<Crowd>(true))
+                    for (auto& p : c->allProtesters)
+                        if (Protester* pr = p.Get()) {
+                            pr->agressive = true;
+                            pr->range = 8;
+                            pr->damage = 50;
+                            pr->hitRate = 0.5f;
+                            pr->health = 1e6f;
+                        }
+            });
+        return true;
+    });
+    ASSERT_EQ(rc, 0) << ReadFile(out + "/log.txt");
+
+    struct Step {
+        const char* dump;
+        const char* screen;
+        const char* level;
+    } steps[] = {
+        {"1_home", "MenuHome", "Map0"}, {"2_zone", "MenuGame", "Map0"}, {"3_win", "MenuWin", "Map0"},
+        {"4_home", "MenuHome", "Map1"}, {"5_lose", "MenuLose", "Map1"}, {"6_retry", "MenuHome", "Map1"},
+    };
+    for (auto& s : steps) {
+        SCOPED_TRACE(s.dump);
+        Dump d(out + "/" + s.dump + ".json");
+        EXPECT_EQ(d.Screen(), s.screen);
+        EXPECT_EQ(d.Level(), s.level);
+    }
+    // In the zone with both pickups' units: the buttons are lit, the counter reads 6.
+    Dump zone(out + "/2_zone.json");
+    const std::string cop = "Canvas/MenuGame/SpawnBar/Viewport/Content/HolderCop/Frame/bAddCop";
+    EXPECT_EQ(zone.Field(cop, "Button", "interactable"), true);
+    EXPECT_EQ(zone.Field("Canvas/MenuGame/TopBar/GlobalCounter/tGlobalCounter", "Text", "text"), "6");
+    EXPECT_TRUE(zone.Active("Canvas/MenuGame/bOut"));
+    // The win screen has filled the first skill by a quarter.
+    Dump win(out + "/3_win.json");
+    EXPECT_EQ(win.Field("Canvas/MenuWin/SkillUnlocking/tFill", "Text", "text"), "25%");
+    EXPECT_TRUE(win.Active("Canvas/MenuWin/SkillUnlocking"));
+
+    std::string log = ReadFile(out + "/log.txt");
+    EXPECT_NE(log.find("WIN YEEEEEEEEY !!"), std::string::npos);
+    EXPECT_NE(log.find("Cop is dead ! :x"), std::string::npos);
+
+    for (const char* shot : {"home", "ingame", "fight", "win", "lose"}) {
+        int w = 0, h = 0;
+        EXPECT_TRUE(PngSize(out + "/" + shot + ".png", w, h)) << shot;
+        EXPECT_EQ(w, 576) << shot;
+        EXPECT_EQ(h, 1244) << shot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EndToEnd, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Windowed" : "Headless"; });
+
+} // namespace
