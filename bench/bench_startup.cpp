@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,51 @@ void BM_LaunchToHomeFrame(benchmark::State& state) {
     state.counters["peak_rss_MB"] = static_cast<double>(rss) / 1024.0;
 }
 BENCHMARK(BM_LaunchToHomeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Level 1 as the end-to-end script plays it: Play, both road pickups, into the
+// crowd's zone, every unit deployed, the crowd cleared, the win screen.
+const char* kLevelScript = R"(frames 10
+tap Canvas/MenuHome/PlayArea/bPlay
+wait 0.5
+stick 0 1 5.5
+stick 1 0 0.3
+wait 0.6
+tap Canvas/MenuGame/SpawnBar/Viewport/Content/HolderCop/Frame/bAddCop
+wait 0.25
+tap Canvas/MenuGame/SpawnBar/Viewport/Content/HolderCop/Frame/bAddCop
+wait 0.25
+tap Canvas/MenuGame/SpawnBar/Viewport/Content/HolderCop/Frame/bAddCop
+wait 0.25
+tap Canvas/MenuGame/SpawnBar/Viewport/Content/HolderCop/Frame/bAddCop
+wait 0.25
+tap Canvas/MenuGame/SpawnBar/Viewport/Content/HolderCop/Frame/bAddCop
+wait 0.25
+tap Canvas/MenuGame/SpawnBar/Viewport/Content/HolderCop/Frame/bAddCop
+wait 11
+quit
+)";
+
+void BM_PeakMemoryOverALevel(benchmark::State& state) {
+    long rss = 0;
+    bool won = true;
+    for (auto _ : state) {
+        std::string data = FreshDir("squad-bench-level");
+        std::string script = data + "/level.txt";
+        std::ofstream(script) << kLevelScript;
+        std::string log = data + "/log.txt";
+        auto t0 = Clock::now();
+        int rc = RunGame({"--headless", "--seed", "1", "--data-dir", data, "--script", script, "--log", log}, rss);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        std::ifstream in(log);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        won = won && rc == 0 && text.find("WIN YEEEEEEEEY !!") != std::string::npos;
+        std::error_code ec;
+        fs::remove_all(data, ec);
+    }
+    if (!won) state.SkipWithError("the level was not won");
+    state.counters["peak_rss_MB"] = static_cast<double>(rss) / 1024.0;
+}
+BENCHMARK(BM_PeakMemoryOverALevel)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
