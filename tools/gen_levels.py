@@ -354,17 +354,17 @@ def player_rig():
 
 VCAMS = [
     # template, priority, offset, pitch, fov, follow (scene path)
-    ("VCamCar", 20, (0, 34, -17), 63.4, 60, "Player/Car"),
-    ("VCamHelicopter", 10, (0, 32, -17), 62.0, 60, "Player/Helicopter"),
-    ("VCamCarZoom", 15, (0, 24, -11), 65.4, 56, "Player/Car"),
-    ("VCamHeliZoom", 15, (0, 24, -12), 63.4, 56, "Player/Helicopter"),
-    ("VCamPlayer", 10, (0, 17, -8), 64.8, 55, "Player/Cop"),
+    ("VCamCar", 20, (0, 54, -27), 63.4, 60, "Player/Car"),
+    ("VCamHelicopter", 10, (0, 44, -23), 62.4, 60, "Player/Helicopter"),
+    ("VCamCarZoom", 15, (0, 40, -19), 64.6, 60, "Player/Car"),
+    ("VCamHeliZoom", 15, (0, 34, -17), 63.4, 60, "Player/Helicopter"),
+    ("VCamPlayer", 10, (0, 26, -12), 65.2, 60, "Player/Cop"),
 ]
 
 
 def camera_rig():
     write_json("Cam/CameraRig", node("Cam", components=[{"type": "Cam", "qxCamera": "Camera"}], children=[
-        node("Camera", (0, 34, -17), (63.4, 0, 0), tag="MainCamera", components=[
+        node("Camera", (0, 54, -53), (63.4, 0, 0), tag="MainCamera", components=[
             {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.5, "farClipPlane": 400, "backgroundColor": [0.55, 0.72, 0.9, 1]},
             {"type": "CameraBrain", "defaultBlend": {"style": "EaseInOut", "time": 1.0}},
             {"type": "AudioListener"},
@@ -479,7 +479,7 @@ class Level:
         self.heli = index in HELI_LEVELS
         self.rows = spec["rows"]
         self.z_streets = [BLOCK_Z * k for k in range(self.rows + 1)]   # horizontal streets at z = 0, 56, ...
-        self.z_min = -BLOCK_Z * 0.75
+        self.z_min = -BLOCK_Z * 1.5
         self.z_max = self.z_streets[-1] + BLOCK_Z * 0.6
         self.x_min = -BLOCK_X * 1.9
         self.x_max = BLOCK_X * 1.9
