@@ -16,6 +16,9 @@
 #include "game/game.h"
 #include "game/qx_behaviour.h"
 
+namespace engine {
+class Rigidbody;
+}
 class VehicleControl;
 class Protester;
 class CopSpawner;

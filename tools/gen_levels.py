@@ -342,7 +342,11 @@ def player_rig():
         heli_node(),
         cop_node(),
         node("CopSpawner", components=[{
-            "type": "CopSpawner", "spwanPoint": "Car/SpawnPoint", "carSpawnPoint": "Car/SpawnPoint",
+            "type": "CopSpawner",
+            # The six unit templates (tools/gen_squad_content.py).
+            "CopTemplate": "Units/Cop", "DogTemplate": "Units/Dog", "GiantTemplate": "Units/Giant",
+            "BearTemplate": "Units/Bear", "ShieldTemplate": "Units/Shield", "GooseTemplate": "Units/Goose",
+            "spwanPoint": "Car/SpawnPoint", "carSpawnPoint": "Car/SpawnPoint",
             "helicopterSpawnPoint": "Helicopter/SpawnPoint", "killCollider": "Car/FinalTarget",
             "finalTargetCar": "Car/FinalTarget", "finalTargetHeli": "Helicopter/FinalTarget",
         }]),
