@@ -530,14 +530,16 @@ class Level:
             for c in range(cols):
                 bx = -inner_w / 2 + bw / 2 + c * (bw + gap)
                 bz = -inner_d / 2 + bd / 2 + r * (bd + gap)
-                children.append(self.building("Building%d" % k, bx, bz, bw, bd))
+                # The row facing the street to the north stays lower, so the
+                # camera behind the car sees over most of it.
+                children.append(self.building("Building%d" % k, bx, bz, bw, bd, north=(r == rows - 1)))
                 k += 1
         return node(name, (cx, 0, cz), children=children)
 
-    def building(self, name, x, z, w, d):
+    def building(self, name, x, z, w, d, north=False):
         rnd = self.rnd
-        top = 16 if self.heli else 30
-        h = round(rnd.choice([rnd.uniform(6, 11), rnd.uniform(9, 18), rnd.uniform(12, top)]), 1)
+        top = 14 if self.heli else (17 if north else 26)
+        h = round(rnd.choice([rnd.uniform(6, 11), rnd.uniform(9, min(18, top)), rnd.uniform(12, top)]), 1)
         ci = rnd.randrange(len(WALLS))
         kids = [
             box("Roof", ROOFS[ci], (0, 0.5 + 0.25 / h, 0), (0.92, 0.5 / h, 0.92)),
@@ -646,7 +648,8 @@ def readme(summaries):
         "Each level `Maps/MapN` is a grid of city blocks seen from above: three avenues along z (x = -48, 0, 48) crossed",
         "by streets every 56 m (z = 0, 56, ...), asphalt tagged \"street\" with lane marks, a broken yellow centre line and",
         "zebra crossings at every crossing; blocks with raised pavements and kerbs, buildings tagged \"Building\" (box",
-        "colliders, 6 to 30 m high, 16 m at most on helicopter levels) and a few parks. The vehicle starts at",
+        "colliders, 6 to 26 m high, 17 m at most in the row facing a street to the north, 14 m on helicopter levels)",
+        "and a few parks. The vehicle starts at",
         "`PlayerStart` (0, 0, -26) facing +z. The sun is a directional light in each level.",
         "",
         "Crowds and pickups are nested template instances; `tools/gen_squad_content.py` writes them:",

@@ -203,6 +203,19 @@ TEST_F(CamTest, ABuildingBetweenCameraAndCarFadesWithinHalfASecondAndBack) {
     EXPECT_TRUE(AllNear(Alphas(b), 0.5f));
 }
 
+TEST_F(CamTest, ACameraStandingOnTheCarLooksNowhereAndChangesNothing) {
+    Boot(1);
+    Vector3 car = carControl()->transform()->position();
+    engine::GameObject* b = Building("Tower", car + Vector3(0, 12, -15), engine::Material::Create({1, 1, 1, 1}));
+    FixCamera(car, {45, 0, 0});
+    LogCapture cap;
+    eng().Advance(0.3);
+    EXPECT_EQ(cam()->test.Get(), nullptr);
+    EXPECT_EQ(cam()->fadesStarted(), 0);
+    EXPECT_TRUE(AllNear(Alphas(b), 1.f));
+    for (auto& l : cap.Lines()) EXPECT_NE(l.level, engine::LogLevel::Error) << l.text;
+}
+
 TEST_F(CamTest, TwoBuildingsInTurnFadeTheFirstBackAndTheSecondOut) {
     Boot(1);
     Vector3 car = carControl()->transform()->position();
