@@ -414,12 +414,12 @@ LEVELS = [
 
 
 class Level:
-    def __init__(self, index, spec):
+    def __init__(self, index, plan):
         self.i = index
-        self.spec = spec
+        self.plan = plan
         self.rnd = random.Random(7919 * (index + 1))
         self.heli = index in HELI_LEVELS
-        self.rows = spec["rows"]
+        self.rows = plan["rows"]
         self.z_streets = [BLOCK_Z * k for k in range(self.rows + 1)]   # horizontal streets at z = 0, 56, ...
         self.z_min = -BLOCK_Z * 1.5
         self.z_max = self.z_streets[-1] + BLOCK_Z * 0.6
@@ -578,8 +578,8 @@ class Level:
 
     def placements(self):
         pts = self.route()
-        crowds = self.spec["crowds"]
-        pickups = self.spec["pickups"]
+        crowds = self.plan["crowds"]
+        pickups = self.plan["pickups"]
         # Crowds on crossings and side streets past the first crossing; pickups before them.
         crowd_spots = [p for p in pts[1:] if p[0] in ("cross", "side")]
         step = max(1, len(crowd_spots) // len(crowds))
@@ -613,14 +613,14 @@ class Level:
         return crowd_nodes, pickup_nodes
 
     def build(self):
-        spec = self.spec
+        plan = self.plan
         ground = box("Ground", CITY["Ground"], (0, -0.3, (self.z_min + self.z_max) / 2),
                      (self.x_max - self.x_min + 200, 0.4, self.z_max - self.z_min + 200), collider="box")
         crowds, pickups = self.placements()
-        skin = spec["skin"]
+        skin = plan["skin"]
         start = (0.0, 0.0, -26.0)
         m = {"type": "Map", "playerStartPos": "PlayerStart", "initCops": 0, "carSkinIndex": skin if skin is not None else 0,
-             "randomSkin": skin is None, "fov": spec["fov"], "isHelicopterMap": self.heli}
+             "randomSkin": skin is None, "fov": plan["fov"], "isHelicopterMap": self.heli}
         root = node("Map%d" % self.i, components=[m], children=[
             node("Sun", rot=(52, -32, 0), components=[
                 {"type": "Light", "lightType": "Directional", "color": [1, 0.97, 0.9, 1], "intensity": 1.0}]),
@@ -631,7 +631,7 @@ class Level:
             node("Crowds", children=crowds),
             node("Pickups", children=pickups),
         ])
-        self.summary = dict(level=self.i, heli=self.heli, fov=spec["fov"], skin=("random" if skin is None else skin),
+        self.summary = dict(level=self.i, heli=self.heli, fov=plan["fov"], skin=("random" if skin is None else skin),
                             crowds=[(c["template"].split("/")[1], c["transform"]["position"]) for c in crowds],
                             pickups=[(p["template"].split("/")[1], p["transform"]["position"]) for p in pickups],
                             rows=self.rows, start=start)
@@ -687,7 +687,7 @@ def main():
     player_rig()
     camera_rig()
     ui_templates()
-    summaries = [Level(i, spec).build() for i, spec in enumerate(LEVELS)]
+    summaries = [Level(i, plan).build() for i, plan in enumerate(LEVELS)]
     for rel, m in sorted(MATERIALS.items()):
         write_json("Materials/" + rel, m)
     readme(summaries)
