@@ -148,10 +148,10 @@ void MenuGame::OnBack() {
 }
 
 void MenuGame::OnSpawn(const Kind& kind) {
-    SpawnMoment((this->*kind.button).Get(), menu_game_squad::UnitTemplate(kind.unitType), kind.unitType);
+    SpawnMoment((this->*kind.button).Get(), menu_game_squad::UnitTemplate(kind.unitType), static_cast<Cop::UnitType>(kind.unitType));
 }
 
-void MenuGame::SpawnMoment(Button*, const std::shared_ptr<engine::Template>& unitTemplate, int) {
+void MenuGame::SpawnMoment(Button*, const std::shared_ptr<engine::Template>& unitTemplate, Cop::UnitType) {
     menu_game_squad::SpawnCop(unitTemplate);
     // The press is heard whether or not a unit could leave the vehicle.
     PlayButtonSound("PushButton");

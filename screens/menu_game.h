@@ -11,6 +11,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/joystick.h"
 #include "game/a_menu.h"
+#include "game/cop.h"
 
 namespace engine {
 class Button;
@@ -51,7 +52,7 @@ public:
     void DeActivateButtonHolder(engine::Button* button);
     void SetCounterUI(bool state);
     // Deploys one unit of `unitTemplate`; the button and kind are not used.
-    void SpawnMoment(engine::Button* button, const std::shared_ptr<engine::Template>& unitTemplate, int unitType);
+    void SpawnMoment(engine::Button* button, const std::shared_ptr<engine::Template>& unitTemplate, Cop::UnitType unitType);
     void ActivateSpawnButton(engine::Button* button, engine::Image* outline);
     void DeActivateSpawnButton(engine::Button* button, engine::Image* outline);
     // Cooldown of the weapon or saw button: its image refills over `duration` s.

@@ -11,6 +11,7 @@
 #include "game/map.h"
 #include "game/mvt_controller.h"
 #include "game/player.h"
+#include "screens/menu_team.h"
 #include "screens_fixture.h"
 
 using namespace screens_test;
@@ -191,6 +192,76 @@ TEST_F(MenuGameSquadTest, TheSawSpinsOnTheCarAndOnlyCoolsDownOnTheHelicopter) {
     EXPECT_EQ(PlaysOf("SaberDraw"), draws + 2);
     EXPECT_FALSE(menuGame()->bSaw->interactable);
     EXPECT_FALSE(saws->activeSelf()) << "no saw on the helicopter";
+}
+
+} // namespace
+
+namespace {
+
+class SceneBindingsTest : public MenuGameSquadTest {
+public:
+    // Holders shown, in the bar's order: cop, dog, giant, bear, shield, goose.
+    std::vector<bool> Holders() {
+        MenuGame* m = menuGame();
+        std::vector<bool> out;
+        for (Button* b : {m->bAddCop.Get(), m->bAddDog.Get(), m->bAddGiant.Get(), m->bAddBear.Get(), m->bAddShield.Get(), m->bAddGoose.Get()})
+            out.push_back(b->transform()->parent()->parent()->gameObject()->activeSelf());
+        return out;
+    }
+};
+
+TEST_F(SceneBindingsTest, TeamLineUpsShowTheirUnitsHoldersByTeamId) {
+    Launch();
+    Play();
+    MenuGame* m = menuGame();
+    struct Case {
+        std::vector<int> ids;   // team ids: cop 0, dog 1, shield 2, bear 3, goose 4, giant 5
+        std::vector<bool> shown;
+    } cases[] = {
+        {{0, 1, 2}, {true, true, false, false, true, false}},
+        {{5, 4, 3}, {false, false, true, true, false, true}},
+        {{1, 9, -1}, {false, true, false, false, false, false}},   // unknown ids show nothing
+        {{3}, {false, false, false, true, false, false}},          // a short list shows what it has
+    };
+    for (auto& c : cases) {
+        m->TeamUpgradeManager(c.ids);
+        EXPECT_EQ(Holders(), c.shown);
+        EXPECT_FLOAT_EQ(m->viewPortContent->OffsetMax().x, 0.f);
+    }
+
+    // The team screen's slots: only cards in slots 0 to 2 count.
+    MenuTeam* team = menuHome()->menuTeam.Get();
+    m->menuTeam.Reset(team);
+    auto card = [&](int id) {
+        auto* u = engine::World::Current()->CreateObject("Card")->AddComponent<MenuTeamUnit>();
+        u->ID = id;
+        return engine::Ref<MenuTeamUnit>(u);
+    };
+    team->slotAvailable = {card(3), engine::Ref<MenuTeamUnit>(), card(1), card(5)};
+    m->TeamManagerButton();
+    EXPECT_EQ(Holders(), (std::vector<bool>{false, true, false, true, false, false}));
+
+    m->ControlVersionGmActivator();
+    EXPECT_EQ(Holders(), (std::vector<bool>{false, false, false, false, false, false})) << "the cop's holder is left as it was";
+    EXPECT_FALSE(m->TextCop->transform()->parent()->gameObject()->activeSelf());
+}
+
+TEST_F(SceneBindingsTest, DisplayCountersWritesTheSpawnersPerKindCounters) {
+    Launch();
+    Play();
+    MenuGame* m = menuGame();
+    spawner()->counter = {1, 2, 3, 4, 5, 6};   // by unit kind: cop, dog, giant, bear, shield, goose
+    m->DisplayCounters();
+    EXPECT_EQ(m->TextCop->text, "1");
+    EXPECT_EQ(m->TextDog->text, "2");
+    EXPECT_EQ(m->TextGiant->text, "3");
+    EXPECT_EQ(m->TextBear->text, "4");
+    EXPECT_EQ(m->TextShield->text, "5");
+    EXPECT_EQ(m->TextGoose->text, "6");
+    spawner()->counter = {7};
+    m->DisplayCounters();
+    EXPECT_EQ(m->TextCop->text, "7");
+    EXPECT_EQ(m->TextGoose->text, "0") << "a short list reads as zero, not past its end";
 }
 
 } // namespace
