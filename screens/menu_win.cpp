@@ -85,7 +85,11 @@ void MenuWin::UnlockSkill() {
         data->AddSkillUnlock(skill->addAmout);
     }
     tween::DOKill(iFill.Get());
-    tween::DOFillAmount(iFill.Get(), p, std::min(sum, 1.f), 3.f).OnComplete([next] { ScaleUp(next, engine::Vector3(1.f)); });
+    // The fill belongs to iFill; Next is another object, so it is looked up when the fill ends.
+    engine::Ref<engine::Button> nextButton = bNext;
+    tween::DOFillAmount(iFill.Get(), p, std::min(sum, 1.f), 3.f).OnComplete([nextButton] {
+        if (nextButton) ScaleUp(nextButton->transform(), engine::Vector3(1.f));
+    });
 }
 
 void MenuWin::Update() {
