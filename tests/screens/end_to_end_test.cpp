@@ -16,6 +16,7 @@
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "game/crowd.h"
 #include "game/data_manager.h"
 #include "game/game.h"
@@ -88,6 +89,17 @@ struct Dump {
     }
 };
 
+// A windowed run keeps real time only while frames stay within the physics
+// catch-up (8 steps of 0.02 s): count the frames of play that took longer.
+class RealTimeWatch : public engine::Component {
+public:
+    static inline int slowFrames = 0;
+    void Update() override {
+        Game* g = QXBehaviour::GAME.Get();
+        if (g && g->state() == States::Playing && engine::Time::unscaledDeltaTime() > 0.16f) ++slowFrames;
+    }
+};
+
 class EndToEnd : public ::testing::TestWithParam<bool> {};
 
 TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
@@ -111,11 +123,13 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
     o.seedSet = true;
     o.script = out + "/script.txt";
     o.logFile = out + "/log.txt";
+    RealTimeWatch::slowFrames = 0;
     int rc = engine::RunApp(o, [](engine::Engine& e) {
         // Ads answer quickly and close by themselves, in a window too.
         json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 2.0}};
         sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
         if (!squad::Boot(e)) return false;
+        e.world().CreateObject("RealTimeWatch")->AddComponent<RealTimeWatch>();
         // The shipped level 2 cannot be lost by any play: its crowds hold a
         // single aggressive protester, which the squad always takes on first.
         // Here its crowds turn on the squad, so the player can lose it.
@@ -136,6 +150,10 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
         return true;
     });
     ASSERT_EQ(rc, 0) << ReadFile(out + "/log.txt");
+    // The script's timings are real time in a window: on a machine too busy
+    // to keep up, the drive falls short and the run proves nothing.
+    if (windowed && RealTimeWatch::slowFrames > 3)
+        GTEST_SKIP() << RealTimeWatch::slowFrames << " frames of play took longer than 0.16 s: too busy for a real-time run";
 
     struct Step {
         const char* dump;
