@@ -150,10 +150,6 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
         return true;
     });
     ASSERT_EQ(rc, 0) << ReadFile(out + "/log.txt");
-    // The script's timings are real time in a window: on a machine too busy
-    // to keep up, the drive falls short and the run proves nothing.
-    if (windowed && RealTimeWatch::slowFrames > 3)
-        GTEST_SKIP() << RealTimeWatch::slowFrames << " frames of play took longer than 0.16 s: too busy for a real-time run";
 
     struct Step {
         const char* dump;
@@ -163,6 +159,15 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
         {"1_home", "MenuHome", "Map0"}, {"2_zone", "MenuGame", "Map0"}, {"3_win", "MenuWin", "Map0"},
         {"4_home", "MenuHome", "Map1"}, {"5_lose", "MenuLose", "Map1"}, {"6_retry", "MenuHome", "Map1"},
     };
+    // The script's timings are real time in a window: on a machine too busy
+    // to keep up, the drive can fall short, and then the run proves nothing.
+    bool journey = true;
+    for (auto& s : steps) {
+        Dump d(out + "/" + s.dump + ".json");
+        journey = journey && d.Screen() == s.screen && d.Level() == s.level;
+    }
+    if (windowed && !journey && RealTimeWatch::slowFrames > 3)
+        GTEST_SKIP() << RealTimeWatch::slowFrames << " frames of play took longer than 0.16 s: too busy for a real-time run";
     for (auto& s : steps) {
         SCOPED_TRACE(s.dump);
         Dump d(out + "/" + s.dump + ".json");
