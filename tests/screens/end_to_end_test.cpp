@@ -1,9 +1,10 @@
 // The whole game from a fresh install, driven by the automation script the
 // way a player plays it (tests/screens/scripts/end_to_end.txt): Play on the
 // home screen, level 1 ("Maps/Map0") won, Next, level 2 lost, Retry. Run
-// through the program's own loop, headless on the virtual clock and windowed
-// in real time; screenshots of the home, in-game, win and lose screens at
-// 576 x 1244 are kept in the build folder (end_to_end_<mode>/).
+// through the program's own loop, headless and windowed (a scripted run keeps
+// the script's game time in a window too); screenshots of the home, in-game,
+// win and lose screens at 576 x 1244 are kept in the build folder
+// (end_to_end_<mode>/).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,7 +17,6 @@
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
-#include "engine/core/time.h"
 #include "game/crowd.h"
 #include "game/data_manager.h"
 #include "game/game.h"
@@ -89,17 +89,6 @@ struct Dump {
     }
 };
 
-// A windowed run keeps real time only while frames stay within the physics
-// catch-up (8 steps of 0.02 s): count the frames of play that took longer.
-class RealTimeWatch : public engine::Component {
-public:
-    static inline int slowFrames = 0;
-    void Update() override {
-        Game* g = QXBehaviour::GAME.Get();
-        if (g && g->state() == States::Playing && engine::Time::unscaledDeltaTime() > 0.16f) ++slowFrames;
-    }
-};
-
 class EndToEnd : public ::testing::TestWithParam<bool> {};
 
 TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
@@ -123,13 +112,11 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
     o.seedSet = true;
     o.script = out + "/script.txt";
     o.logFile = out + "/log.txt";
-    RealTimeWatch::slowFrames = 0;
     int rc = engine::RunApp(o, [](engine::Engine& e) {
         // Ads answer quickly and close by themselves, in a window too.
         json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 2.0}};
         sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
         if (!squad::Boot(e)) return false;
-        e.world().CreateObject("RealTimeWatch")->AddComponent<RealTimeWatch>();
         // The shipped level 2 cannot be lost by any play: its crowds hold a
         // single aggressive protester, which the squad always takes on first.
         // Here its crowds turn on the squad, so the player can lose it.
@@ -159,15 +146,6 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
         {"1_home", "MenuHome", "Map0"}, {"2_zone", "MenuGame", "Map0"}, {"3_win", "MenuWin", "Map0"},
         {"4_home", "MenuHome", "Map1"}, {"5_lose", "MenuLose", "Map1"}, {"6_retry", "MenuHome", "Map1"},
     };
-    // The script's timings are real time in a window: on a machine too busy
-    // to keep up, the drive can fall short, and then the run proves nothing.
-    bool journey = true;
-    for (auto& s : steps) {
-        Dump d(out + "/" + s.dump + ".json");
-        journey = journey && d.Screen() == s.screen && d.Level() == s.level;
-    }
-    if (windowed && !journey && RealTimeWatch::slowFrames > 3)
-        GTEST_SKIP() << RealTimeWatch::slowFrames << " frames of play took longer than 0.16 s: too busy for a real-time run";
     for (auto& s : steps) {
         SCOPED_TRACE(s.dump);
         Dump d(out + "/" + s.dump + ".json");
