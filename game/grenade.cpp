@@ -4,7 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/data/codecs.h"
-#include "engine/tween/dotween.h"
+#include "engine/tween/shortcuts.h"
 #include "game/player.h"
 #include "game/weapon_blast.h"
 

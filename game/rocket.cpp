@@ -5,8 +5,8 @@
 #include "engine/core/world.h"
 #include "engine/data/codecs.h"
 #include "engine/physics/colliders.h"
-#include "engine/tween/dotween.h"
-#include "game/mvt_controller.h"
+#include "engine/tween/shortcuts.h"
+#include "game/heli_controller.h"
 #include "game/player.h"
 #include "game/weapon_blast.h"
 

@@ -29,13 +29,13 @@ protected:
     // `offsets` from the crowd's centre; the cop stands at that centre.
     // With no ground the cop slides without friction (and falls while not
     // driven), so its velocity reads exactly what it was set to.
-    void FightAt(const std::vector<Vector3>& offsets, float stopDistance = 3.f, bool ground = true) {
+    void FightAt(const std::vector<Vector3>& offsets, float stopDistance = 3.f, bool ground = true, bool heli = false) {
         json ps = json::array();
         for (size_t i = 0; i < offsets.size(); ++i)
             ps.push_back(ProtesterJson("P" + std::to_string(i), V3(offsets[i].x, offsets[i].y, offsets[i].z)));
         json level = json::array({CrowdJson("Crowd", V3(0, 0, 60), 15, ps)});
         if (ground) level.push_back(GroundJson());
-        Level(level);
+        Level(level, heli);
         StepOut("Game/TestLevel/Crowd");
         cop()->stopDistance = stopDistance;
         cop()->transform()->SetPosition({0, 0, 60});
@@ -210,8 +210,7 @@ class CopPlayerReturn : public CopPlayerTest, public ::testing::WithParamInterfa
 
 TEST_P(CopPlayerReturn, GoesBackToTheVehicleAtTheNextImpactOnceTheCrowdIsCleared) {
     Boot();
-    FightAt({{10, 0, 0}, {0, 0, 12}});
-    if (GetParam().heli) UseHeli();
+    FightAt({{10, 0, 0}, {0, 0, 12}}, 3.f, true, GetParam().heli);
     Play();
     P(0)->TakeDamage(10);
     P(1)->TakeDamage(10);
@@ -224,7 +223,7 @@ TEST_P(CopPlayerReturn, GoesBackToTheVehicleAtTheNextImpactOnceTheCrowdIsCleared
     EXPECT_FALSE(player()->isOut);
     EXPECT_FALSE(cop()->gameObject()->activeSelf());
     EXPECT_EQ(PlaysOf("Punch"), punches);
-    EXPECT_EQ(QXBehaviour::CAM->camera(), GetParam().heli ? 1 : 0);
+    EXPECT_EQ(Followed(), GetParam().heli ? "heli" : "car");
 }
 
 INSTANTIATE_TEST_SUITE_P(Vehicles, CopPlayerReturn, ::testing::Values(ReturnCase{"Car", false}, ReturnCase{"Helicopter", true}),
@@ -254,5 +253,5 @@ TEST_F(CopPlayerTest, TakesDamageAndDiesAtZero) {
     EXPECT_FALSE(player()->isOut);
     EXPECT_FALSE(cop()->gameObject()->activeSelf());
     EXPECT_TRUE(log.Contains("Cop is dead ! :x"));
-    EXPECT_EQ(QXBehaviour::CAM->camera(), 0);
+    EXPECT_EQ(Followed(), "car");
 }

@@ -17,12 +17,15 @@
 #include "engine/data/template.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/joystick.h"
+#include "engine/camera/virtual_camera.h"
 #include "game/cam.h"
 #include "game/cop_player.h"
 #include "game/crowd.h"
 #include "game/game.h"
 #include "game/grenade.h"
+#include "game/heli_controller.h"
 #include "game/map.h"
+#include "game/mvt_controller.h"
 #include "game/player.h"
 #include "game/protester.h"
 #include "game/rocket.h"
@@ -62,9 +65,11 @@ inline json GroundJson() {
     return {{"name", "Ground"}, {"components", json::array({{{"type", "BoxCollider"}, {"size", V3(400, 1, 400)}, {"center", V3(0, -0.5f, 0)}}})}};
 }
 
-inline json LevelJson(json children) {
+inline json LevelJson(json children, bool heli = false) {
     children.push_back({{"name", "Start"}});
-    return {{"name", "TestLevel"}, {"components", json::array({{{"type", "Map"}, {"playerStartPos", "Start"}}})}, {"children", children}};
+    return {{"name", "TestLevel"},
+            {"components", json::array({{{"type", "Map"}, {"playerStartPos", "Start"}, {"isHelicopterMap", heli}}})},
+            {"children", children}};
 }
 
 // A vehicle's return collider: the units' boarding point, a Protester of no crowd.
@@ -79,6 +84,7 @@ inline json SceneJson() {
                 {"tag", "Player"},
                 {"components", json::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
                                             {{"type", "BoxCollider"}, {"size", V3(2, 1.5f, 4)}, {"center", V3(0, 0.75f, 0)}},
+                                            {{"type", "MvtController"}, {"Grenade", "Weapons/Grenade"}},
                                             {{"type", "PoliceLight"}}})},
                 {"children", json::array({{{"name", "SpawnPoint"}, {"transform", {{"position", V3(-3, 0, 0)}}}}, ReturnJson()})}};
     json heli = {{"name", "Heli"},
@@ -87,25 +93,42 @@ inline json SceneJson() {
                  {"transform", {{"position", V3(0, 12, 0)}}},
                  {"components", json::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
                                              {{"type", "BoxCollider"}, {"size", V3(3, 2, 6)}},
-                                             {{"type", "HeliController"}},
+                                             {{"type", "HeliController"}, {"Missile", "Weapons/Missile"}, {"MissileLauncher", "Player/Heli/Launcher"}},
                                              {{"type", "PoliceLight"}}})},
-                 {"children", json::array({{{"name", "Launcher"}, {"transform", {{"position", V3(0, -1.2f, 1)}}}}, ReturnJson()})}};
+                 {"children", json::array({{{"name", "Body"}}, {{"name", "Launcher"}, {"transform", {{"position", V3(0, -1.2f, 1)}}}},
+                                           {{"name", "SpawnPoint"}, {"transform", {{"position", V3(-3, -12, 0)}}}}, ReturnJson()})}};
     json cop = {{"template", "Player/CopPlayer"}, {"name", "CopPlayer"}, {"active", false}};
-    json stick = {{"name", "Joystick"}, {"components", json::array({{{"type", "VirtualJoystick"}}})}};
     json roots = json::array();
-    roots.push_back({{"name", "Game"},
-                     {"components", json::array({{{"type", "Game"}, {"trash", "Game/Trash"}, {"vfxManager", "Game/VfxManager"}}})},
-                     {"children", json::array({{{"name", "Trash"}},
-                                               {{"name", "VfxManager"}, {"components", json::array({{{"type", "VfxManager"}, {"effects", json::array()}}})}}})}});
+    roots.push_back(
+        {{"name", "Game"},
+         {"components", json::array({{{"type", "Game"}, {"trash", "Game/Trash"}, {"vfxManager", "Game/VfxManager"}, {"menuGame", "Game/MenuGame"}}})},
+         {"children", json::array({{{"name", "Trash"}},
+                                   {{"name", "VfxManager"}, {"components", json::array({{{"type", "VfxManager"}, {"effects", json::array()}}})}},
+                                   {{"name", "MenuGame"},
+                                    {"components", json::array({{{"type", "MenuGame"}, {"joystick", "Game/MenuGame/Joystick"}}})},
+                                    {"children", json::array({{{"name", "Joystick"}, {"components", json::array({{{"type", "VirtualJoystick"}}})}}})}}})}});
     roots.push_back({{"name", "Managers"},
                      {"children", json::array({{{"name", "DataManager"}, {"components", json::array({{{"type", "DataManager"}}})}},
                                                {{"name", "ResourcesManager"}, {"components", json::array({{{"type", "ResourcesManager"}, {"numberMaps", 0}}})}}})}});
-    roots.push_back({{"name", "Player"},
-                     {"components", json::array({{{"type", "Player"}, {"finalDestination", "Player/Car/Return"}, {"policeLight", "Player/Car"},
-                                                  {"currentVehicule", "Player/Car"}, {"car", "Player/Car"}, {"helicopter", "Player/Heli"},
-                                                  {"heliController", "Player/Heli"}, {"cop", "Player/CopPlayer"}, {"joystick", "Player/Joystick"}}})},
-                     {"children", json::array({car, heli, cop, stick})}});
-    roots.push_back({{"name", "Cam"}, {"components", json::array({{{"type", "Cam"}}})}});
+    roots.push_back(
+        {{"name", "Player"},
+         {"components", json::array({{{"type", "Player"}, {"joystick", "Game/MenuGame/Joystick"}, {"copSpawner", "Player/Spawner"},
+                                      {"finalDestination", "Player/Car/Return"}, {"mvtController", "Player/Car"}, {"policeLight", "Player/Car"},
+                                      {"heliController", "Player/Heli"}, {"currentVehicule", "Player/Car"}, {"car", "Player/Car"},
+                                      {"helicopter", "Player/Heli"}, {"cop", "Player/CopPlayer"}, {"carPoliceLight", "Player/Car"},
+                                      {"heliPoliceLights", "Player/Heli"}}})},
+         {"children", json::array({{{"name", "Spawner"},
+                                    {"components", json::array({{{"type", "CopSpawner"}, {"killCollider", "Player/Car/Return"},
+                                                                 {"spwanPoint", "Player/Car/SpawnPoint"}, {"carSpawnPoint", "Player/Car/SpawnPoint"},
+                                                                 {"helicopterSpawnPoint", "Player/Heli/SpawnPoint"},
+                                                                 {"finalTargetCar", "Player/Car/Return"}, {"finalTargetHeli", "Player/Heli/Return"}}})}},
+                                   car, heli, cop})}});
+    json vcams = json::array();
+    for (const char* n : {"Car", "Heli", "CarZoom", "HeliZoom", "OnFoot"}) vcams.push_back({{"name", n}, {"components", json::array({{{"type", "VirtualCamera"}}})}});
+    roots.push_back({{"name", "Cam"},
+                     {"components", json::array({{{"type", "Cam"}, {"vCamCar", "Cam/Car"}, {"vCamHelicopter", "Cam/Heli"}, {"vCamCarZoom", "Cam/CarZoom"},
+                                                  {"vCamHeliZoom", "Cam/HeliZoom"}, {"vCamPlayer", "Cam/OnFoot"}}})},
+                     {"children", vcams}});
     return {{"scene", "WeaponsTest"}, {"roots", roots}};
 }
 
@@ -123,9 +146,10 @@ protected:
         eng().Frame();
     }
     // Instantiates a level under Game and runs its first frame.
-    Map* Level(json children = json::array()) {
+    // The level's first frame chooses the vehicle and puts the player back in it.
+    Map* Level(json children = json::array(), bool heli = false) {
         engine::LogCapture log;
-        engine::GameObject* go = Spawn(LevelJson(std::move(children)), game()->gameObject()->transform());
+        engine::GameObject* go = Spawn(LevelJson(std::move(children), heli), game()->gameObject()->transform());
         if (!go) {
             for (auto& l : log.Lines()) ADD_FAILURE() << l.text;
             return nullptr;
@@ -147,25 +171,30 @@ protected:
     Crowd* CrowdAt(const std::string& path) { return Find(path)->GetComponent<Crowd>(); }
     Protester* ProtesterAt(const std::string& path) { return Find(path)->GetComponent<Protester>(); }
 
-    // The helicopter becomes the current vehicle.
-    void UseHeli() {
-        car()->SetActive(false);
-        heli()->SetActive(true);
-        player()->currentVehicule.Reset(heli());
-    }
-
-    // A projectile as the weapon button makes it: under the level instance,
-    // identity rotation, its target set before its first frame.
-    template <class P> P* Fire(const char* path, const Vector3& at, engine::Transform* target) {
-        auto tpl = engine::Resources::Load<engine::Template>(path);
+    // A projectile as the weapon button makes it: the vehicle mover's
+    // template under the level instance, identity rotation, its target set
+    // before its first frame.
+    template <class P> P* Fire(const std::shared_ptr<engine::Template>& tpl, const Vector3& at, engine::Transform* target) {
         engine::GameObject* go = engine::Instantiate(tpl, at, engine::math::Identity(), game()->map()->gameObject()->transform());
         P* p = go ? go->GetComponent<P>() : nullptr;
         if (p) p->SetTarget(target);
         return p;
     }
-    Grenade* ThrowGrenade(engine::Transform* target) { return Fire<Grenade>("Weapons/Grenade", car()->transform()->position(), target); }
+    Grenade* ThrowGrenade(engine::Transform* target) {
+        MvtController* m = player()->mvtController.Get();
+        return Fire<Grenade>(m->Grenade, m->transform()->position(), target);
+    }
     Rocket* FireMissile(engine::Transform* target) {
-        return Fire<Rocket>("Weapons/Missile", Find("Player/Heli/Launcher")->transform()->position(), target);
+        HeliController* h = player()->heliController.Get();
+        return Fire<Rocket>(h->Missile, h->MissileLauncher->transform()->position(), target);
+    }
+    // The virtual camera that has the chosen priority: "car", "heli", "foot" or "".
+    std::string Followed() {
+        Cam* c = QXBehaviour::CAM.Get();
+        if (c->vCamCar->priority == Cam::kChosenPriority) return "car";
+        if (c->vCamHelicopter->priority == Cam::kChosenPriority) return "heli";
+        if (c->vCamPlayer->priority == Cam::kChosenPriority) return "foot";
+        return "";
     }
 
     // Explosion objects of the level.

@@ -160,8 +160,7 @@ TEST_F(WeaponsTest, TwoProjectilesInQuickSuccessionExplodeIndependently) {
 
 TEST_F(WeaponsTest, ProjectilesDestroyedWithTheLevelNeverExplode) {
     Boot();
-    Map* map = Level(json::array({CrowdWith({0, 0, 30}, {{0, 0, 0}})}));
-    UseHeli();
+    Map* map = Level(json::array({CrowdWith({0, 0, 30}, {{0, 0, 0}})}), true);
     Grenade* g = ThrowGrenade(Find("Game/TestLevel/Crowd/P0")->transform());
     Rocket* r = FireMissile(Find("Game/TestLevel/Crowd/P0")->transform());
     ASSERT_TRUE(g && r);
@@ -176,8 +175,7 @@ TEST_F(WeaponsTest, ProjectilesDestroyedWithTheLevelNeverExplode) {
 
 TEST_F(WeaponsTest, MissileExplodesOnContactWithItsTarget) {
     Boot();
-    Level(json::array({CrowdWith({0, 0, 20}, {{0, 0, 0}, {3, 0, 0}, {10, 0, 0}})}));
-    UseHeli();
+    Level(json::array({CrowdWith({0, 0, 20}, {{0, 0, 0}, {3, 0, 0}, {10, 0, 0}})}), true);
     Vector3 start = Find("Player/Heli/Launcher")->transform()->position();
     Rocket* r = FireMissile(Find("Game/TestLevel/Crowd/P0")->transform());
     engine::Ref<Rocket> ref(r);
@@ -206,8 +204,7 @@ TEST_F(WeaponsTest, MissileExplodesAtTheFirstThingItTouches) {
     json wall = {{"name", "Wall"},
                  {"transform", {{"position", V3(0, 5, 10)}}},
                  {"components", json::array({{{"type", "BoxCollider"}, {"size", V3(20, 20, 1)}}})}};
-    Level(json::array({wall, CrowdWith({0, 0, 30}, {{0, 0, 0}})}));
-    UseHeli();
+    Level(json::array({wall, CrowdWith({0, 0, 30}, {{0, 0, 0}})}), true);
     engine::Ref<Rocket> r(FireMissile(Find("Game/TestLevel/Crowd/P0")->transform()));
     // A third of the way (the wall at z 10 of 30) takes about 0.3 s.
     eng().Advance(0.45);
@@ -222,8 +219,7 @@ TEST_F(WeaponsTest, MissileExplodesAtTheFirstThingItTouches) {
 
 TEST_F(WeaponsTest, MissileThatTouchesNothingStaysWhereItsFlightEnded) {
     Boot();
-    Level();
-    UseHeli();
+    Level(json::array(), true);
     GameObject* mark = Marker("Mark", {4, 6, 30});
     Rocket* r = FireMissile(mark->transform());
     engine::Ref<Rocket> ref(r);
@@ -252,8 +248,7 @@ class MissileOwnHelicopter : public WeaponsTest, public ::testing::WithParamInte
 
 TEST_P(MissileOwnHelicopter, NeverExplodesOnIt) {
     Boot();
-    Level();
-    UseHeli();
+    Level(json::array(), true);
     GameObject* target = GetParam().target ? Find(GetParam().target) : nullptr;
     Rocket* r = FireMissile(target ? target->transform() : nullptr);
     engine::Ref<Rocket> ref(r);
@@ -288,8 +283,7 @@ TEST_F(WeaponsTest, GrenadeBlastOnTheCarSparesItsReturnPoint) {
 
 TEST_F(WeaponsTest, MissileAimedAtItsOwnPositionKeepsItsFacing) {
     Boot();
-    Level();
-    UseHeli();
+    Level(json::array(), true);
     GameObject* mark = Marker("Here", Find("Player/Heli/Launcher")->transform()->position());
     Rocket* r = FireMissile(mark->transform());
     eng().Frame();
