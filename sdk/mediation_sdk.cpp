@@ -146,7 +146,11 @@ public:
         OpenLog();
         overlayToken_ = engine::Overlays::Add(100000, [this](engine::OverlaySink& sink) { Draw(sink); });
     }
-    void OnBeginFrame() override { Step(); }
+    void OnBeginFrame() override {
+        Step();
+        // A displayed ad owns the screen: taps on it never reach the game below.
+        engine::Input::SetModal(showing_.active && showing_.displayed);
+    }
     void OnInput() override { HandlePointer(); }
     void OnShutdown() override { Stop(); }
 
@@ -587,7 +591,7 @@ public:
     }
     void HandlePointer() {
         Layout l = ComputeLayout(width_, height_);
-        for (const auto& e : engine::Input::FrameEvents()) {
+        for (const auto& e : engine::Input::RawFrameEvents()) {
             if (showing_.active && showing_.displayed) {
                 if (e.kind == engine::InputEvent::PointerDown) {
                     showing_.pressOnClose = Inside(l.closeButton, e.position);

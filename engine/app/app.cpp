@@ -19,6 +19,8 @@
 #include "engine/device/device.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/joystick.h"
+#include "engine/ui/screen.h"
 
 namespace engine {
 
@@ -178,6 +180,10 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
         Hooks().windowResized = [](int w, int h) {
             if (RenderSystem* r = RenderSystem::Get()) r->OnWindowResized(w, h);
         };
+        // The script's taps and stick holds go through the interface, like the mouse.
+        Hooks().screenCenterOf = [](GameObject* go, Vector2& p) { return ui::ScreenCenterOf(go, p); };
+        Hooks().stickBegin = [](Vector2 dir) { return VirtualJoystick::ScriptHold(dir); };
+        Hooks().stickEnd = [] { VirtualJoystick::ScriptRelease(); };
         if (!boot(engine)) {
             Log::Error("start-up failed");
             exitCode = 1;
@@ -186,9 +192,12 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
             auto last = Clock::now();
             int64_t frames = 0;
             while (!engine.quitRequested() && !g_signalQuit) {
+                bool lastFrame = false;
                 if (script && !script->BeforeFrame(engine)) {
-                    if (o.headless && !engine.quitRequested()) break;   // script done: headless runs end
+                    // Script done: a headless run ends after one more frame, so
+                    // input the last commands queued is still handled.
                     script.reset();
+                    lastFrame = o.headless;
                 }
                 if (engine.quitRequested()) break;
                 if (!o.headless) {
@@ -243,6 +252,7 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
                     if (spent < budget) std::this_thread::sleep_for(budget - spent);
                 }
                 ++frames;
+                if (lastFrame) break;
                 if (o.frames >= 0 && frames >= o.frames) break;
                 if (o.seconds >= 0 && Time::unscaledTimeD() + 1e-9 >= o.seconds) break;
             }

@@ -23,14 +23,19 @@ public:
     static void PointerUp(float x, float y) { Queue({InputEvent::PointerUp, {x, y}, {}}); }
     static void KeyPress(const std::string& k) { Queue({InputEvent::Key, {}, k}); }
 
-    // Polled state.
+    // Polled state. While a modal overlay (a full-screen advertisement) owns
+    // the screen, the game sees no pointer or key at all.
     static Vector2 pointerPosition() { return position_; }
-    static bool pointerHeld() { return held_; }
-    static bool pointerDownThisFrame() { return downThisFrame_; }
-    static bool pointerUpThisFrame() { return upThisFrame_; }
-    static bool GetKeyDown(const std::string& k) { return keysDown_.count(k) > 0; }
+    static bool pointerHeld() { return held_ && !modal_; }
+    static bool pointerDownThisFrame() { return downThisFrame_ && !modal_; }
+    static bool pointerUpThisFrame() { return upThisFrame_ && !modal_; }
+    static bool GetKeyDown(const std::string& k) { return !modal_ && keysDown_.count(k) > 0; }
     // Events applied this frame, in order (the UI event system walks them).
-    static const std::vector<InputEvent>& FrameEvents() { return frame_; }
+    static const std::vector<InputEvent>& FrameEvents() { return modal_ ? empty_ : frame_; }
+    // What the modal overlay itself reads.
+    static const std::vector<InputEvent>& RawFrameEvents() { return frame_; }
+    static void SetModal(bool on) { modal_ = on; }
+    static bool Modal() { return modal_; }
 
     // Engine-internal: moves queued events into this frame.
     static void BeginFrame() {
@@ -50,10 +55,13 @@ public:
     static void Reset() {
         queued_.clear(); frame_.clear(); keysDown_.clear();
         held_ = downThisFrame_ = upThisFrame_ = false;
+        modal_ = false;
     }
 
 private:
     static inline std::vector<InputEvent> queued_, frame_;
+    static inline const std::vector<InputEvent> empty_{};
+    static inline bool modal_ = false;
     static inline std::set<std::string> keysDown_;
     static inline Vector2 position_{0.f};
     static inline bool held_ = false, downThisFrame_ = false, upThisFrame_ = false;

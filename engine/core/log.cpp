@@ -18,6 +18,22 @@ std::string Log::Format(LogLevel level, const std::string& text) {
     return p + text;
 }
 
+std::string Log::Printable(const std::string& text) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 void Log::Write(LogLevel level, const std::string& text) {
     std::vector<SinkEntry> snapshot;
     bool console;

@@ -23,6 +23,9 @@ public:
     // Stderr echo is on by default; tests and headless runs may switch it off.
     static void SetConsole(bool on);
 
+    // Outside text (keys, addresses) shown on one line: control bytes as \xNN.
+    static std::string Printable(const std::string& text);
+
     // "[I] text", "[W] text", "[E] text"
     static std::string Format(LogLevel level, const std::string& text);
 };

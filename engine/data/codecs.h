@@ -180,35 +180,35 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, 
     static Json Write(const std::shared_ptr<T>& a) { return a ? Json(a->path) : Json(nullptr); }
 };
 
-template <class C>
-template <class T>
-TypeBuilder<C>& TypeBuilder<C>::Field(const char* name, T C::*member) {
+namespace codec {
+// A field of class C, stored on objects handed over as `Base*` (a Component or
+// an AssetRecord) cast to void*.
+template <class Base, class C, class T>
+FieldInfo MakeField(const char* name, T C::*member) {
     FieldInfo f;
     f.name = name;
     f.typeName = FieldCodec<T>::kName;
     f.read = [member](void* self, const Json& v, LoadContext& ctx) {
-        FieldCodec<T>::Read(static_cast<C*>(static_cast<Component*>(self))->*member, v, ctx);
+        FieldCodec<T>::Read(static_cast<C*>(static_cast<Base*>(self))->*member, v, ctx);
     };
     f.write = [member](const void* self) {
-        return FieldCodec<T>::Write(static_cast<const C*>(static_cast<const Component*>(self))->*member);
+        return FieldCodec<T>::Write(static_cast<const C*>(static_cast<const Base*>(self))->*member);
     };
-    t_.fields.push_back(std::move(f));
+    return f;
+}
+} // namespace codec
+
+template <class C>
+template <class T>
+TypeBuilder<C>& TypeBuilder<C>::Field(const char* name, T C::*member) {
+    t_.fields.push_back(codec::MakeField<Component>(name, member));
     return *this;
 }
 
 template <class C>
 template <class T>
 RecordBuilder<C>& RecordBuilder<C>::Field(const char* name, T C::*member) {
-    FieldInfo f;
-    f.name = name;
-    f.typeName = FieldCodec<T>::kName;
-    f.read = [member](void* self, const Json& v, LoadContext& ctx) {
-        FieldCodec<T>::Read(static_cast<C*>(static_cast<AssetRecord*>(self))->*member, v, ctx);
-    };
-    f.write = [member](const void* self) {
-        return FieldCodec<T>::Write(static_cast<const C*>(static_cast<const AssetRecord*>(self))->*member);
-    };
-    t_.fields.push_back(std::move(f));
+    t_.fields.push_back(codec::MakeField<AssetRecord>(name, member));
     return *this;
 }
 

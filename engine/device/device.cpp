@@ -42,21 +42,6 @@ State& St() {
     return s;
 }
 
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            static const char* hex = "0123456789abcdef";
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 std::string Lower(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -441,7 +426,7 @@ bool Device::IsAllowedUrl(const std::string& url) {
 
 bool Device::OpenURL(const std::string& url) {
     if (!IsAllowedUrl(url)) {
-        Log::Error("Device: refused to open \"" + Printable(url) +
+        Log::Error("Device: refused to open \"" + Log::Printable(url) +
                    "\": only http, https and market addresses are opened");
         return false;
     }

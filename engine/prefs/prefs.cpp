@@ -32,23 +32,6 @@ bool SameValue(const Value& a, const Value& b) {
     return a == b;
 }
 
-// Keys come from outside; keep log lines on one line whatever they hold.
-std::string Printable(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            static const char* hex = "0123456789abcdef";
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
     bool Prepare(sqlite3* db, const char* sql) {
@@ -200,12 +183,12 @@ bool LoadRows(sqlite3* db, std::unordered_map<std::string, Value>* values, std::
                 (*values)[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)),
                                              sqlite3_column_bytes(stmt, 2));
         } else {
-            Log::Warning("Prefs: skipped key \"" + Printable(key) + "\" with unknown kind \"" + Printable(kind) + "\"");
+            Log::Warning("Prefs: skipped key \"" + Log::Printable(key) + "\" with unknown kind \"" + Log::Printable(kind) + "\"");
             continue;
         }
         if (!fits) {
             std::string what = type == SQLITE_INTEGER && kind == "int" ? "an out-of-range integer" : std::string("a ") + storageNames[type] + " value";
-            Log::Warning("Prefs: skipped key \"" + Printable(key) + "\" of kind " + kind + " holding " + what);
+            Log::Warning("Prefs: skipped key \"" + Log::Printable(key) + "\" of kind " + kind + " holding " + what);
         }
     }
     if (rc != SQLITE_DONE) *reason = std::string("reading the rows: ") + sqlite3_errmsg(db);

@@ -10,29 +10,7 @@
 #include "engine/core/registry.h"
 #include "engine/data/template.h"
 
-#define ENGINE_NAMED_ENUM(E, ...)                                                                  \
-    template <> struct FieldCodec<E> {                                                             \
-        static constexpr const char* kName = "enum";                                               \
-        static const std::vector<std::pair<std::string, E>>& Names() {                             \
-            static const std::vector<std::pair<std::string, E>> v = {__VA_ARGS__};                 \
-            return v;                                                                              \
-        }                                                                                          \
-        static void Read(E& o, const Json& v, LoadContext& ctx) {                                  \
-            if (v.is_number_integer()) { o = static_cast<E>(v.get<int>()); return; }               \
-            if (v.is_string()) {                                                                   \
-                for (auto& [n, e] : Names())                                                       \
-                    if (n == v.get<std::string>()) { o = e; return; }                              \
-            }                                                                                      \
-            std::string all;                                                                       \
-            for (auto& [n, e] : Names()) all += (all.empty() ? "" : ", ") + n;                     \
-            ctx.Fail("expected one of: " + all);                                                   \
-        }                                                                                          \
-        static Json Write(const E& v) {                                                            \
-            for (auto& [n, e] : Names())                                                           \
-                if (e == v) return n;                                                              \
-            return static_cast<int>(v);                                                            \
-        }                                                                                          \
-    };
+#include "engine/data/named_enum.h"   // ENGINE_NAMED_ENUM
 
 #include <functional>
 #include <map>

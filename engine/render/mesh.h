@@ -10,7 +10,7 @@
 
 #include "engine/core/math.h"
 #include "engine/data/resources.h"
-#include "engine/render/bounds.h"
+#include "engine/core/bounds.h"
 #include "engine/render/field_codecs.h"
 
 namespace engine {

@@ -77,6 +77,29 @@ TEST_F(HeadlessRun, ScreenshotCommandWritesThePortraitFrame) {
     EXPECT_EQ(be32(20), 1244);
 }
 
+TEST_F(HeadlessRun, CommandsStreamFromStandardInputAndDumpToStandardOutput) {
+    // A program playing in a closed loop: commands on stdin, one JSON line per dump.
+    std::string cmd = "printf 'frames 2\\ndump -\\nwait 0.1\\ndump -\\nquit\\n' | " + std::string(SQUAD_BINARY_DIR) +
+                      "/squad-patrol --headless --seed 3 --data-dir " + dir_ + "/data --script - 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(p)), 0);
+    std::istringstream lines(out);
+    std::string line;
+    int dumps = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] != '[') continue;
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(j.is_array()) << line.substr(0, 200);
+        ++dumps;
+    }
+    EXPECT_EQ(dumps, 2);
+}
+
 TEST_F(HeadlessRun, UsageErrorsExitNonZero) {
     std::string cmd = std::string(SQUAD_BINARY_DIR) + "/squad-patrol --headless --frames 1 --seconds 1 >/dev/null 2>&1";
     EXPECT_NE(WEXITSTATUS(std::system(cmd.c_str())), 0);

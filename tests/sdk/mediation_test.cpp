@@ -288,8 +288,12 @@ TEST_F(MediationTest, TheScreenModelAndThePlayersCloseAndClick) {
     EXPECT_EQ(sc.rewardLine, "Reward in 2 s");
     EXPECT_EQ(sc.format, "REWARDED");
     EXPECT_GT(sc.closeButton.w, 0);
-    // A tap on the picture is a click on the ad.
+    // A tap on the picture is a click on the ad, and the game below never sees it.
     engine::Input::PointerDown(sc.area.w / 2, sc.area.h / 2);
+    eng->Frame();
+    EXPECT_TRUE(engine::Input::FrameEvents().empty());
+    EXPECT_FALSE(engine::Input::pointerHeld());
+    EXPECT_FALSE(engine::Input::RawFrameEvents().empty());
     engine::Input::PointerUp(sc.area.w / 2, sc.area.h / 2);
     eng->Frames(2);
     EXPECT_TRUE(rec.Has("r.clicked:rew"));
@@ -306,6 +310,9 @@ TEST_F(MediationTest, TheScreenModelAndThePlayersCloseAndClick) {
     eng->Frames(2);
     EXPECT_TRUE(rec.Has("r.hidden:rew"));
     EXPECT_FALSE(MediationSdk::Screen().visible);
+    engine::Input::PointerDown(10, 10);
+    eng->Frame();
+    EXPECT_FALSE(engine::Input::FrameEvents().empty()) << "the game gets the screen back";
     EXPECT_EQ(MediationSdk::CallsNamed("ClickAd").size(), 1u);
     EXPECT_EQ(MediationSdk::CallsNamed("CloseAd").size(), 1u);
 }

@@ -1,0 +1,284 @@
+#include "engine/anim/animator_controller.h"
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+[[maybe_unused]] const bool kControllerLoader = [] {
+    Resources::RegisterLoader<AnimatorController>({".json"}, [](const std::string& file, const std::string& path) -> std::shared_ptr<Asset> {
+        std::string text;
+        if (!ReadFile(file, text)) return nullptr;
+        Json j = Json::parse(text, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            Log::Error("AnimatorController " + file + ": not a JSON object");
+            return nullptr;
+        }
+        if (j.contains("type") && j["type"] != "AnimatorController") {
+            Log::Error("AnimatorController " + file + ": type is not AnimatorController");
+            return nullptr;
+        }
+        std::string error;
+        auto c = AnimatorController::FromJson(j, file, error);
+        if (!c) {
+            Log::Error("AnimatorController " + file + ": " + error);
+            return nullptr;
+        }
+        c->path = path;
+        return c;
+    });
+    return true;
+}();
+
+bool Num(const Json& o, const char* key, float& out, std::string& err, const std::string& where) {
+    if (!o.contains(key)) return true;
+    if (!o[key].is_number()) {
+        err = where + ": \"" + key + "\" must be a number";
+        return false;
+    }
+    out = o[key].get<float>();
+    return true;
+}
+
+bool Bool(const Json& o, const char* key, bool& out, std::string& err, const std::string& where) {
+    if (!o.contains(key)) return true;
+    if (!o[key].is_boolean()) {
+        err = where + ": \"" + key + "\" must be true or false";
+        return false;
+    }
+    out = o[key].get<bool>();
+    return true;
+}
+
+bool Str(const Json& o, const char* key, std::string& out, std::string& err, const std::string& where, bool required) {
+    if (!o.contains(key)) {
+        if (required) err = where + ": \"" + key + "\" is missing";
+        return !required;
+    }
+    if (!o[key].is_string()) {
+        err = where + ": \"" + key + "\" must be a text";
+        return false;
+    }
+    out = o[key].get<std::string>();
+    return true;
+}
+
+bool ParseClip(const Json& c, AnimClip& clip, std::string& err, const std::string& where) {
+    if (!c.is_object()) {
+        err = where + ": a clip is an object";
+        return false;
+    }
+    if (!Str(c, "name", clip.name, err, where, false) || !Num(c, "length", clip.length, err, where) || !Bool(c, "loop", clip.loop, err, where))
+        return false;
+    if (!(clip.length > 0.f)) {
+        err = where + ": a clip's length must be above 0";
+        return false;
+    }
+    if (c.contains("events")) {
+        if (!c["events"].is_array()) {
+            err = where + ": \"events\" must be a list";
+            return false;
+        }
+        for (auto& e : c["events"]) {
+            AnimEventSpec ev;
+            if (!e.is_object() || !Num(e, "time", ev.time, err, where + " event") || !Str(e, "function", ev.function, err, where + " event", true)) {
+                if (err.empty()) err = where + ": an event is {\"time\", \"function\"}";
+                return false;
+            }
+            if (ev.time < 0.f || ev.time > clip.length) {
+                err = where + ": event '" + ev.function + "' lies outside the clip";
+                return false;
+            }
+            clip.events.push_back(ev);
+        }
+    }
+    if (c.contains("pose")) {
+        const Json& p = c["pose"];
+        if (!p.is_object()) {
+            err = where + ": \"pose\" must be an object";
+            return false;
+        }
+        if (!Str(p, "kind", clip.pose.kind, err, where + " pose", false) || !Num(p, "amplitude", clip.pose.amplitude, err, where + " pose"))
+            return false;
+        static const char* kinds[] = {"none", "idle", "walk", "run", "attack", "hit", "death", "open", "tap", "spin"};
+        bool known = false;
+        for (auto* k : kinds) known = known || clip.pose.kind == k;
+        if (!known) {
+            err = where + ": unknown pose kind '" + clip.pose.kind + "'";
+            return false;
+        }
+        if (p.contains("bones")) {
+            if (!p["bones"].is_object()) {
+                err = where + ": pose \"bones\" maps roles to paths";
+                return false;
+            }
+            for (auto& [role, path] : p["bones"].items()) {
+                if (!path.is_string()) {
+                    err = where + ": bone '" + role + "' needs a path";
+                    return false;
+                }
+                clip.pose.bones[role] = path.get<std::string>();
+            }
+        }
+        for (auto& [k, v] : p.items())
+            if (k != "kind" && k != "amplitude" && k != "bones") clip.pose.params[k] = v;
+    }
+    return true;
+}
+
+} // namespace
+
+int AnimatorController::FindState(const std::string& name) const {
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+const AnimParam* AnimatorController::FindParam(const std::string& name) const {
+    for (auto& p : parameters)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+const AnimClip* AnimatorController::ClipOf(int state) const {
+    if (state < 0 || state >= static_cast<int>(states.size())) return nullptr;
+    int c = states[state].clip;
+    return c >= 0 && c < static_cast<int>(clips.size()) ? &clips[c] : nullptr;
+}
+
+std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, const std::string& name, std::string& err) {
+    auto c = std::make_shared<AnimatorController>();
+    c->path = name;
+    if (!j.is_object()) {
+        err = "a controller is a JSON object";
+        return nullptr;
+    }
+    for (auto& [k, _] : j.items()) {
+        static const char* keys[] = {"type", "comment", "parameters", "clips", "states", "transitions", "defaultState"};
+        bool ok = false;
+        for (auto* key : keys) ok = ok || k == key;
+        if (!ok) {
+            err = "unknown key '" + k + "'";
+            return nullptr;
+        }
+    }
+    if (j.contains("parameters")) {
+        if (!j["parameters"].is_array()) { err = "\"parameters\" must be a list"; return nullptr; }
+        for (auto& p : j["parameters"]) {
+            AnimParam ap;
+            std::string type = "Bool";
+            if (!p.is_object() || !Str(p, "name", ap.name, err, "parameter", true) || !Str(p, "type", type, err, "parameter " + ap.name, false)) {
+                if (err.empty()) err = "a parameter is {\"name\", \"type\"}";
+                return nullptr;
+            }
+            if (type == "Bool") ap.type = AnimParam::Bool;
+            else if (type == "Float") ap.type = AnimParam::Float;
+            else if (type == "Int") ap.type = AnimParam::Int;
+            else if (type == "Trigger") ap.type = AnimParam::Trigger;
+            else { err = "parameter " + ap.name + ": unknown type '" + type + "'"; return nullptr; }
+            if (p.contains("default")) {
+                if (p["default"].is_boolean()) ap.defaultValue = p["default"].get<bool>() ? 1.f : 0.f;
+                else if (p["default"].is_number()) ap.defaultValue = p["default"].get<float>();
+                else { err = "parameter " + ap.name + ": bad default"; return nullptr; }
+            }
+            c->parameters.push_back(ap);
+        }
+    }
+    if (j.contains("clips")) {
+        if (!j["clips"].is_array()) { err = "\"clips\" must be a list"; return nullptr; }
+        for (auto& cj : j["clips"]) {
+            AnimClip clip;
+            if (!ParseClip(cj, clip, err, "clip")) return nullptr;
+            if (clip.name.empty()) { err = "a clip needs a \"name\""; return nullptr; }
+            c->clips.push_back(clip);
+        }
+    }
+    if (!j.contains("states") || !j["states"].is_array() || j["states"].empty()) {
+        err = "\"states\" must list at least one state";
+        return nullptr;
+    }
+    for (auto& sj : j["states"]) {
+        AnimState st;
+        if (!sj.is_object() || !Str(sj, "name", st.name, err, "state", true) || !Num(sj, "speed", st.speed, err, "state " + st.name)) {
+            if (err.empty()) err = "a state is {\"name\", \"clip\"}";
+            return nullptr;
+        }
+        if (c->FindState(st.name) >= 0) { err = "state '" + st.name + "' is defined twice"; return nullptr; }
+        std::string clipName = st.name;
+        if (sj.contains("clip") && sj["clip"].is_object()) {
+            AnimClip clip;
+            if (!ParseClip(sj["clip"], clip, err, "state " + st.name)) return nullptr;
+            if (clip.name.empty()) clip.name = st.name;
+            c->clips.push_back(clip);
+            st.clip = static_cast<int>(c->clips.size()) - 1;
+        } else {
+            if (!Str(sj, "clip", clipName, err, "state " + st.name, false)) return nullptr;
+            for (size_t i = 0; i < c->clips.size(); ++i)
+                if (c->clips[i].name == clipName) st.clip = static_cast<int>(i);
+            if (st.clip < 0) {
+                if (sj.contains("clip")) { err = "state " + st.name + ": no clip '" + clipName + "'"; return nullptr; }
+                AnimClip clip;   // a still state: one second, no pose
+                clip.name = st.name;
+                c->clips.push_back(clip);
+                st.clip = static_cast<int>(c->clips.size()) - 1;
+            }
+        }
+        st.loop = c->clips[st.clip].loop;
+        if (!Bool(sj, "loop", st.loop, err, "state " + st.name)) return nullptr;
+        c->states.push_back(st);
+    }
+    if (j.contains("defaultState")) {
+        if (!j["defaultState"].is_string() || c->FindState(j["defaultState"].get<std::string>()) < 0) {
+            err = "\"defaultState\" must name a state";
+            return nullptr;
+        }
+        c->defaultState = c->FindState(j["defaultState"].get<std::string>());
+    }
+    if (j.contains("transitions")) {
+        if (!j["transitions"].is_array()) { err = "\"transitions\" must be a list"; return nullptr; }
+        for (auto& tj : j["transitions"]) {
+            AnimTransition t;
+            std::string from = "Any", to;
+            if (!tj.is_object() || !Str(tj, "from", from, err, "transition", false) || !Str(tj, "to", to, err, "transition", true)) {
+                if (err.empty()) err = "a transition is {\"from\", \"to\", \"conditions\"}";
+                return nullptr;
+            }
+            std::string where = "transition " + from + " -> " + to;
+            t.from = (from == "Any" || from == "AnyState") ? -1 : c->FindState(from);
+            t.to = c->FindState(to);
+            if ((t.from < 0 && from != "Any" && from != "AnyState") || t.to < 0) { err = where + ": unknown state"; return nullptr; }
+            if (!Bool(tj, "hasExitTime", t.hasExitTime, err, where) || !Num(tj, "exitTime", t.exitTime, err, where) ||
+                !Num(tj, "duration", t.duration, err, where) || !Bool(tj, "canTransitionToSelf", t.canTransitionToSelf, err, where))
+                return nullptr;
+            if (tj.contains("conditions")) {
+                if (!tj["conditions"].is_array()) { err = where + ": \"conditions\" must be a list"; return nullptr; }
+                for (auto& cj : tj["conditions"]) {
+                    AnimCondition cond;
+                    std::string op = "If";
+                    bool boolValue = cj.is_object() && cj.contains("value") && cj["value"].is_boolean();
+                    if (!cj.is_object() || !Str(cj, "param", cond.param, err, where, true) || !Str(cj, "op", op, err, where, false) ||
+                        (!boolValue && !Num(cj, "value", cond.value, err, where))) {
+                        if (err.empty()) err = where + ": a condition is {\"param\", \"op\", \"value\"}";
+                        return nullptr;
+                    }
+                    if (boolValue) cond.value = cj["value"].get<bool>() ? 1.f : 0.f;
+                    static const std::pair<const char*, AnimCondition::Op> ops[] = {
+                        {"If", AnimCondition::If},       {"IfNot", AnimCondition::IfNot},   {"Greater", AnimCondition::Greater},
+                        {"Less", AnimCondition::Less},   {"Equals", AnimCondition::Equals}, {"NotEqual", AnimCondition::NotEqual}};
+                    bool known = false;
+                    for (auto& [n, o] : ops)
+                        if (op == n) { cond.op = o; known = true; }
+                    if (!known) { err = where + ": unknown op '" + op + "'"; return nullptr; }
+                    if (!c->FindParam(cond.param)) { err = where + ": no parameter '" + cond.param + "'"; return nullptr; }
+                    t.conditions.push_back(cond);
+                }
+            }
+            if (t.conditions.empty() && !t.hasExitTime) { err = where + ": needs conditions or an exit time"; return nullptr; }
+            c->transitions.push_back(t);
+        }
+    }
+    return c;
+}
+
+} // namespace engine

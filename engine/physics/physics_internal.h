@@ -1,0 +1,252 @@
+#pragma once
+// Internals of the physics system shared by its source files. Not for game code.
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/core/transform.h"
+#include "engine/physics/physics.h"
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+inline bool Finite(float f) { return std::isfinite(f); }
+inline bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool Finite(const Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+inline bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+inline float SaneMass(float m) { return std::isfinite(m) ? std::max(m, 1e-6f) : 1.f; }
+
+struct Pose {
+    Vector3 p{0.f};
+    Quaternion q{1, 0, 0, 0};
+    bool operator==(const Pose& o) const { return p == o.p && q == o.q; }
+    btTransform Bt() const { return btTransform(ToBt(q), ToBt(p)); }
+    static Pose From(const btTransform& t) { return {FromBt(t.getOrigin()), glm::normalize(FromBt(t.getRotation()))}; }
+};
+
+struct BodyRec;
+struct ColliderRec;
+
+// One Bullet collision object.
+struct Actor {
+    enum class Kind { Body, Static, Trigger };
+    Kind kind = Kind::Static;
+    btCollisionObject* object = nullptr;
+    BodyRec* owner = nullptr;       // the body it is (Body) or follows (Trigger)
+    ColliderRec* single = nullptr;  // set when the object's shape is this collider's own shape
+    const std::vector<ColliderRec*>* children = nullptr;   // compound members by child index
+    ColliderRec* At(int index) const;
+};
+
+struct ColliderRec {
+    Collider* collider = nullptr;
+    Ref<Collider> ref;
+    uint64_t id = 0;
+    uint64_t serial = 0;   // registration number: a re-enabled collider is a new partner
+    ColliderShape desc;    // what the shape was built from
+    Vector3 scale{1.f};
+    bool trigger = false;
+    bool excluded = false;  // concave mesh under a body: no shape in the world
+    float volume = 0.f;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<btScalar> meshVerts;
+    std::vector<int> meshIdx;
+
+    BodyRec* body = nullptr;   // body it moves with (member, or follower when a trigger)
+    bool member = false;       // part of the body's own shape
+    std::unique_ptr<btCollisionObject> own;   // static or trigger object
+    Actor ownActor;
+    bool ownInWorld = false;
+    btTransform local = btTransform::getIdentity();   // member pose in the body frame
+    int childIndex = -1;
+    uint64_t syncedVersion = 0;
+    bool warnedConcave = false;
+    bool dead = false;   // unregistered during a dispatch; freed when it ends
+};
+
+struct BodySettings {
+    float mass = -1, drag = -1, angularDrag = -1;
+    bool useGravity = false, isKinematic = false;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    bool automaticCom = true;
+    Vector3 customCom{0.f};
+    Vector3 gravity{0.f};
+};
+
+struct BodyRec {
+    Rigidbody* rb = nullptr;
+    uint64_t id = 0;
+    int depth = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    Actor actor;
+    bool inWorld = false;
+    bool dirty = true;
+    std::vector<ColliderRec*> members;    // by child index
+    std::vector<ColliderRec*> followers;  // trigger colliders riding on the body
+    BodySettings applied;
+    bool kinematic = false;
+    Vector3 com{0.f};   // centre of mass in the object's frame (unscaled)
+    uint64_t syncedVersion = 0;
+    bool hasMovePos = false, hasMoveRot = false, writeBack = false;
+    Vector3 movePos{0.f};
+    Quaternion moveRot{1, 0, 0, 0};
+    Vector3 startLinear{0.f}, startAngular{0.f};   // applied when the body is first built
+    Vector3 preStepVelocity{0.f};
+    Pose lastWritten;
+    bool written = false;
+    bool wroteThisStep = false;
+    Vector3 inertiaPerKg{0.1f};
+};
+
+// One touching pair this step, lower instance id first.
+struct PairNow {
+    ColliderRec* a = nullptr;
+    ColliderRec* b = nullptr;
+    bool trigger = false;
+    uint32_t contactBegin = 0, contactEnd = 0;
+};
+
+struct ContactRaw {
+    ColliderRec* a;
+    ColliderRec* b;
+    bool trigger;
+    btVector3 pointA, pointB, normalOnB;   // normal from b toward a
+    float distance;
+    float impulse;
+};
+
+// A pair remembered from the last step. Records of colliders switched off
+// between steps are purged from this list at once, so the pointers hold.
+struct PairState {
+    ColliderRec* a;
+    ColliderRec* b;
+    bool trigger;
+};
+
+class Dispatcher;
+class BroadphaseFilter;
+
+struct Impl {
+    Impl();
+    ~Impl();
+
+    // World.
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<Dispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<BroadphaseFilter> filter;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    bool shutdown = false;
+    bool resetPending = false;
+    int64_t steps = 0;
+    float dt = 0.02f;
+    Vector3 gravity{0.f, -9.81f, 0.f};
+
+    // Scene records.
+    std::vector<std::unique_ptr<ColliderRec>> colliders;
+    std::vector<std::unique_ptr<BodyRec>> bodies;   // parents before children once sorted
+    bool bodiesOrderDirty = false;
+    bool anyBodyDirty = false;
+    std::vector<ColliderRec*> unassigned;
+    std::vector<WheelCollider*> wheels;   // by instance id
+    uint64_t nextSerial = 0;
+
+    // Layers.
+    std::array<uint32_t, 32> layerCollides{};   // bit b of entry a: layers a and b collide
+    std::set<std::pair<uint64_t, uint64_t>> ignoredPairs;
+
+    // Reports.
+    std::vector<PairState> pairs;
+    std::vector<PairState> nextPairs;
+    std::vector<ContactRaw> contacts;
+    std::vector<PairNow> now;
+    std::vector<Component*> scratchComponents;
+    std::vector<std::unique_ptr<ColliderRec>> graveyard;
+    Collision scratchCollision;
+    bool dispatching = false;
+    static constexpr int kEnter = 0, kStay = 1, kExit = 2;
+
+    // Transform change stamp for queries.
+    Transform probe{nullptr};
+    uint64_t syncStamp = 0;
+
+    void CreateWorld();
+    void DestroyWorld();
+    void ResetWorld();
+
+    void RegisterCollider(Collider* c);
+    void UnregisterCollider(Collider* c);
+    void RegisterBody(Rigidbody* rb);
+    void UnregisterBody(Rigidbody* rb);
+    void RegisterWheel(WheelCollider* w);
+    void UnregisterWheel(WheelCollider* w);
+
+    void EnsureStructure();
+    void MarkSubtreeUnassigned(GameObject* go);
+    void Detach(ColliderRec* r);
+    void Unassign(ColliderRec* r);
+    void Assign(ColliderRec* r);
+    void BuildShape(ColliderRec* r);
+    void MakeOwnObject(ColliderRec* r, bool trigger);
+    void RebuildBody(BodyRec* b);
+    void RemoveBodyFromWorld(BodyRec* b);
+    void ApplySettings(BodyRec* b);
+    void ApplyMassProps(BodyRec* b);
+    BodyRec* FindBody(const Component* c) const;
+    void PurgePairs(const ColliderRec* r);
+
+    Pose ObjectPoseFromTransform(const BodyRec* b) const;
+    Pose ObjectPoseFromBody(const BodyRec* b) const;
+    Pose ShapePose(const ColliderRec* r) const;
+    void Teleport(BodyRec* b, const Pose& objectPose);
+    void PlaceOwn(ColliderRec* r);
+
+    uint64_t BumpStamp();
+    void SyncTransforms(bool full);
+    void ApplyMoves();
+    void Step();
+    void WriteBack();
+    void CollectContacts();
+    void Dispatch();
+    void Deliver(int kind, ColliderRec* a, ColliderRec* b, bool trigger, const PairNow* pair);
+
+    void SimulateWheels();
+
+    bool LayersCollide(int a, int b) const { return (layerCollides[a & 31] >> (b & 31)) & 1u; }
+    bool CollidersMayTouch(const ColliderRec* a, const ColliderRec* b) const;
+    bool ActorsMayTouch(const Actor* a, const Actor* b) const;
+    static bool Live(const ColliderRec* r) { return !r->dead; }
+
+    // Queries (physics_queries.cpp).
+    void PrepareQuery();
+
+    static Impl* active;
+};
+
+Impl* ActiveImpl();
+inline Actor* ActorOf(const btCollisionObject* o) { return o ? static_cast<Actor*>(o->getUserPointer()) : nullptr; }
+inline ColliderRec* RecOfShape(const btCollisionShape* s) { return s ? static_cast<ColliderRec*>(s->getUserPointer()) : nullptr; }
+
+} // namespace engine::physics_detail

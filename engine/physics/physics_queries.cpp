@@ -1,0 +1,346 @@
+// Scene queries, layers and the collision matrix.
+#include <algorithm>
+#include <array>
+
+#include "engine/core/log.h"
+#include "engine/physics/physics_internal.h"
+
+namespace engine {
+
+bool Physics::queriesHitTriggers = true;
+
+namespace {
+
+using namespace physics_detail;
+
+std::array<std::string, 32>& LayerNames() {
+    static std::array<std::string, 32> names = [] {
+        std::array<std::string, 32> n;
+        n[0] = "Default";
+        n[1] = "TransparentFX";
+        n[2] = "Ignore Raycast";
+        n[4] = "Water";
+        n[5] = "UI";
+        return n;
+    }();
+    return names;
+}
+
+bool HitsTriggers(QueryTriggerInteraction q) {
+    return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+}
+
+bool InMask(const ColliderRec* r, int mask) {
+    int layer = r->collider->gameObject()->layer & 31;
+    return (static_cast<uint32_t>(mask) >> layer) & 1u;
+}
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < Physics::kLayerCount; }
+
+struct QueryFilter {
+    int mask = Physics::DefaultRaycastLayers;
+    bool triggers = true;
+    bool Accept(const ColliderRec* r) const { return r && (!r->trigger || triggers) && InMask(r, mask); }
+    bool AcceptObject(const btCollisionObject* o) const {
+        Actor* a = ActorOf(o);
+        if (!a) return false;
+        return a->single ? Accept(a->single) : true;
+    }
+};
+
+ColliderRec* RayRec(const btCollisionWorld::LocalRayResult& rr, int* triangle) {
+    Actor* a = ActorOf(rr.m_collisionObject);
+    if (!a) return nullptr;
+    if (a->single) {
+        if (rr.m_localShapeInfo && a->single->desc.kind == ColliderShape::Kind::Mesh) *triangle = rr.m_localShapeInfo->m_triangleIndex;
+        return a->single;
+    }
+    // Compound children report their child index here.
+    return rr.m_localShapeInfo ? a->At(rr.m_localShapeInfo->m_triangleIndex) : nullptr;
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    struct Hit {
+        ColliderRec* rec;
+        float fraction;
+        btVector3 normal;
+        int triangle;
+    };
+    QueryFilter filter;
+    bool all = false;
+    std::vector<Hit> hits;
+
+    // The default convex ray test loses precision on large shapes (a ground box).
+    RayCallback() { m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.AcceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorldSpace) override {
+        int triangle = -1;
+        ColliderRec* r = RayRec(rr, &triangle);
+        if (!filter.Accept(r)) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? rr.m_hitNormalLocal : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
+        if (n.length2() > 0) n.normalize();
+        if (all) {
+            hits.push_back({r, rr.m_hitFraction, n, triangle});
+            return m_closestHitFraction;
+        }
+        m_closestHitFraction = rr.m_hitFraction;
+        m_collisionObject = rr.m_collisionObject;
+        hits.assign(1, {r, rr.m_hitFraction, n, triangle});
+        return rr.m_hitFraction;
+    }
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self = nullptr;
+    QueryFilter filter;
+    std::vector<ColliderRec*> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.AcceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0.f) return 0;
+        bool firstIsSelf = w0->getCollisionObject() == self;
+        const btCollisionObjectWrapper* other = firstIsSelf ? w1 : w0;
+        int index = firstIsSelf ? index1 : index0;
+        Actor* a = ActorOf(other->getCollisionObject());
+        if (!a) return 0;
+        ColliderRec* r = RecOfShape(other->getCollisionShape());
+        if (!r) r = a->At(index);
+        if (filter.Accept(r)) found.push_back(r);
+        return 0;
+    }
+};
+
+bool RayInput(const Vector3& origin, const Vector3& direction, float maxDistance, btVector3& from, btVector3& to, float& length) {
+    if (!Finite(origin) || !Finite(direction) || math::IsZeroDirection(direction) || !(maxDistance > 0.f)) return false;
+    length = std::min(maxDistance, 1e6f);
+    Vector3 d = glm::normalize(direction);
+    from = ToBt(origin);
+    to = ToBt(origin + d * length);
+    return true;
+}
+
+Impl* ReadyImpl() {
+    Impl* impl = ActiveImpl();
+    if (!impl || !impl->world) return nullptr;
+    impl->PrepareQuery();
+    return impl;
+}
+
+std::vector<Collider*> Overlap(btCollisionShape& shape, const Vector3& center, const Quaternion& rotation, int mask,
+                               QueryTriggerInteraction q) {
+    std::vector<Collider*> out;
+    Impl* impl = ReadyImpl();
+    if (!impl) return out;
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(ToBt(glm::normalize(rotation)), ToBt(center)));
+    OverlapCallback cb;
+    cb.self = &probe;
+    cb.filter.mask = mask;
+    cb.filter.triggers = HitsTriggers(q);
+    impl->world->contactTest(&probe, cb);
+    std::sort(cb.found.begin(), cb.found.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
+    cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
+    out.reserve(cb.found.size());
+    for (ColliderRec* r : cb.found) out.push_back(r->collider);
+    return out;
+}
+
+} // namespace
+
+namespace physics_detail {
+void Impl::PrepareQuery() { SyncTransforms(false); }
+}
+
+// ------------------------------------------------------------------ hits
+
+GameObject* RaycastHit::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Transform* RaycastHit::transform() const {
+    if (!collider) return nullptr;
+    Rigidbody* rb = collider->attachedRigidbody();
+    return rb ? rb->transform() : collider->transform();
+}
+
+// ------------------------------------------------------------------ layers
+
+int LayerMask::NameToLayer(const std::string& name) {
+    if (name.empty()) return -1;
+    auto& names = LayerNames();
+    for (int i = 0; i < 32; ++i)
+        if (names[static_cast<size_t>(i)] == name) return i;
+    return -1;
+}
+
+std::string LayerMask::LayerToName(int layer) { return ValidLayer(layer) ? LayerNames()[static_cast<size_t>(layer)] : std::string(); }
+
+void LayerMask::SetLayerName(int layer, const std::string& name) {
+    if (!ValidLayer(layer)) {
+        Log::Error("LayerMask: no layer " + std::to_string(layer));
+        return;
+    }
+    LayerNames()[static_cast<size_t>(layer)] = name;
+}
+
+int LayerMask::GetMask(std::initializer_list<std::string> layerNames) {
+    int mask = 0;
+    for (const auto& n : layerNames) {
+        int l = NameToLayer(n);
+        if (l >= 0) mask |= 1 << l;
+    }
+    return mask;
+}
+
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (!ValidLayer(layer1) || !ValidLayer(layer2)) {
+        Log::Error("Physics: no layer " + std::to_string(ValidLayer(layer1) ? layer2 : layer1));
+        return;
+    }
+    Impl* impl = ActiveImpl();
+    if (!impl) return;
+    auto set = [&](int a, int b) {
+        if (ignore) impl->layerCollides[static_cast<size_t>(a)] &= ~(1u << b);
+        else impl->layerCollides[static_cast<size_t>(a)] |= 1u << b;
+    };
+    set(layer1, layer2);
+    set(layer2, layer1);
+}
+
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+    Impl* impl = ActiveImpl();
+    if (!impl || !ValidLayer(layer1) || !ValidLayer(layer2)) return false;
+    return !impl->LayersCollide(layer1, layer2);
+}
+
+void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+    Impl* impl = ActiveImpl();
+    if (!impl || !a || !b || a == b) return;
+    uint64_t x = a->InstanceId(), y = b->InstanceId();
+    auto key = std::make_pair(std::min(x, y), std::max(x, y));
+    if (ignore) impl->ignoredPairs.insert(key);
+    else impl->ignoredPairs.erase(key);
+}
+
+bool Physics::GetIgnoreCollision(Collider* a, Collider* b) {
+    Impl* impl = ActiveImpl();
+    if (!impl || !a || !b) return false;
+    uint64_t x = a->InstanceId(), y = b->InstanceId();
+    return impl->ignoredPairs.count(std::make_pair(std::min(x, y), std::max(x, y))) > 0;
+}
+
+Vector3 Physics::gravity() {
+    Impl* impl = ActiveImpl();
+    return impl ? impl->gravity : Vector3(0.f, -9.81f, 0.f);
+}
+
+void Physics::SetGravity(const Vector3& g) {
+    Impl* impl = ActiveImpl();
+    if (!impl || !Finite(g)) return;
+    impl->gravity = g;
+    if (impl->world) impl->world->setGravity(ToBt(g));
+}
+
+void Physics::SyncTransforms() {
+    if (Impl* impl = ActiveImpl()) impl->SyncTransforms(true);
+}
+
+// ------------------------------------------------------------------ rays
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction q) {
+    hit = RaycastHit{};
+    btVector3 from, to;
+    float length;
+    if (!RayInput(origin, direction, maxDistance, from, to, length)) return false;
+    Impl* impl = ReadyImpl();
+    if (!impl) return false;
+    RayCallback cb;
+    cb.filter.mask = layerMask;
+    cb.filter.triggers = HitsTriggers(q);
+    impl->world->rayTest(from, to, cb);
+    if (cb.hits.empty()) return false;
+    const auto& h = cb.hits.front();
+    hit.collider = h.rec->collider;
+    hit.point = FromBt(from.lerp(to, h.fraction));
+    hit.normal = FromBt(h.normal);
+    hit.distance = h.fraction * length;
+    hit.triangleIndex = h.triangle;
+    return true;
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit, int layerMask,
+                      QueryTriggerInteraction q) {
+    return Raycast(origin, direction, hit, maxDistance, layerMask, q);
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+    RaycastHit hit;
+    return Raycast(origin, direction, hit, maxDistance, layerMask, q);
+}
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+    return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, q);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                                            QueryTriggerInteraction q) {
+    std::vector<RaycastHit> out;
+    btVector3 from, to;
+    float length;
+    if (!RayInput(origin, direction, maxDistance, from, to, length)) return out;
+    Impl* impl = ReadyImpl();
+    if (!impl) return out;
+    RayCallback cb;
+    cb.all = true;
+    cb.filter.mask = layerMask;
+    cb.filter.triggers = HitsTriggers(q);
+    impl->world->rayTest(from, to, cb);
+    // One hit per collider, its nearest; then nearest first.
+    auto& hits = cb.hits;
+    std::sort(hits.begin(), hits.end(), [](const RayCallback::Hit& a, const RayCallback::Hit& b) {
+        return a.rec->id != b.rec->id ? a.rec->id < b.rec->id : a.fraction < b.fraction;
+    });
+    hits.erase(std::unique(hits.begin(), hits.end(), [](const RayCallback::Hit& a, const RayCallback::Hit& b) { return a.rec == b.rec; }),
+               hits.end());
+    std::stable_sort(hits.begin(), hits.end(), [](const RayCallback::Hit& a, const RayCallback::Hit& b) { return a.fraction < b.fraction; });
+    for (const auto& h : hits) {
+        RaycastHit r;
+        r.collider = h.rec->collider;
+        r.point = FromBt(from.lerp(to, h.fraction));
+        r.normal = FromBt(h.normal);
+        r.distance = h.fraction * length;
+        r.triangleIndex = h.triangle;
+        out.push_back(r);
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ overlaps
+
+std::vector<Collider*> Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+                                           int layerMask, QueryTriggerInteraction q) {
+    if (!Finite(center) || !Finite(halfExtents) || !Finite(orientation)) return {};
+    Vector3 half = glm::max(glm::abs(halfExtents), Vector3(1e-4f));
+    btBoxShape box(ToBt(half));
+    box.setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
+    Quaternion rot = glm::length(orientation) > 0.f ? orientation : math::Identity();
+    return Overlap(box, center, rot, layerMask, q);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask, QueryTriggerInteraction q) {
+    if (!Finite(center) || !std::isfinite(radius)) return {};
+    btSphereShape sphere(std::max(std::fabs(radius), 1e-4f));
+    return Overlap(sphere, center, math::Identity(), layerMask, q);
+}
+
+bool Physics::CheckSphere(const Vector3& center, float radius, int layerMask, QueryTriggerInteraction q) {
+    return !OverlapSphere(center, radius, layerMask, q).empty();
+}
+
+} // namespace engine

@@ -1,0 +1,268 @@
+// Wheel colliders: a raycast suspension per wheel acting on its car body,
+// tyre friction from slip curves, and the wheel's own spin.
+//
+// All wheels cast first; then suspension impulses go in wheel order, then
+// tyre impulses. Each impulse is limited so that it cannot reverse the
+// velocity it works against within the step (the tyre's slip, the lateral
+// speed, the suspension's approach), which keeps stiff settings stable and
+// every value finite.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/physics_internal.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+float Fin(float v, float fallback = 0.f) { return std::isfinite(v) ? v : fallback; }
+
+struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
+    WheelRay(const btVector3& from, const btVector3& to, const Impl* impl, const BodyRec* car, int layer)
+        : ClosestRayResultCallback(from, to), impl_(impl), car_(car), layer_(layer) {
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+    ColliderRec* rec = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        Actor* a = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!a || a->kind == Actor::Kind::Trigger || (a->owner && a->owner == car_)) return false;
+        return a->single ? Accept(a->single) : true;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorldSpace) override {
+        Actor* a = ActorOf(rr.m_collisionObject);
+        ColliderRec* r = nullptr;
+        if (a) r = a->single ? a->single : (rr.m_localShapeInfo ? a->At(rr.m_localShapeInfo->m_triangleIndex) : nullptr);
+        if (!r || !Accept(r)) return m_closestHitFraction;
+        rec = r;
+        return ClosestRayResultCallback::addSingleResult(rr, normalInWorldSpace);
+    }
+
+private:
+    bool Accept(const ColliderRec* r) const {
+        return !r->trigger && impl_->LayersCollide(layer_, r->collider->gameObject()->layer & 31);
+    }
+    const Impl* impl_;
+    const BodyRec* car_;
+    int layer_;
+};
+
+// Impulse per unit velocity change along `dir` at `point`; 0 for bodies that
+// do not move under impulses.
+float InvMass(const btRigidBody* body, bool movable, const btVector3& point, const btVector3& dir) {
+    if (!body || !movable) return 0.f;
+    float d = body->computeImpulseDenominator(point, dir);
+    return std::isfinite(d) && d > 0.f ? d : 0.f;
+}
+
+btVector3 PointVelocity(const btRigidBody* body, const btVector3& point) {
+    if (!body) return btVector3(0, 0, 0);
+    return body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition());
+}
+
+void Push(btRigidBody* body, bool movable, const btVector3& impulse, const btVector3& point) {
+    if (!body || !movable || !Finite(impulse)) return;
+    body->applyImpulse(impulse, point - body->getCenterOfMassPosition());
+}
+
+struct WheelWork {
+    WheelCollider* w;
+    BodyRec* car;
+    bool grounded;
+    btVector3 top, up, point, normal;
+    float radius, travel, compression, inertia;
+    btRigidBody* ground;
+    bool groundMovable;
+    ColliderRec* groundRec;
+    float load;
+};
+
+} // namespace
+
+void Impl::SimulateWheels() {
+    if (wheels.empty()) return;
+    const float step = dt;
+    std::vector<WheelWork> work;
+    work.reserve(wheels.size());
+    for (WheelCollider* w : wheels) {
+        WheelWork x{};
+        x.w = w;
+        x.car = FindBody(w);
+        if (x.car && !x.car->inWorld) x.car = nullptr;
+        x.radius = std::max(1e-3f, std::fabs(Fin(w->radius, 0.5f)));
+        x.travel = std::max(0.f, Fin(w->suspensionDistance, 0.f));
+        float wheelMass = std::max(1e-3f, std::fabs(Fin(w->mass, 20.f)));
+        x.inertia = 0.5f * wheelMass * x.radius * x.radius;
+        const Transform* t = w->transform();
+        Vector3 up = t->up();
+        Vector3 top = t->TransformPoint(Finite(w->center) ? w->center : Vector3(0.f));
+        x.up = ToBt(Finite(up) ? up : math::kUp);
+        x.top = ToBt(Finite(top) ? top : Vector3(0.f));
+        float extension = x.travel;
+        if (x.car) {
+            btVector3 to = x.top - x.up * (x.travel + x.radius);
+            WheelRay ray(x.top, to, this, x.car, w->gameObject()->layer & 31);
+            world->rayTest(x.top, to, ray);
+            if (ray.hasHit() && ray.rec) {
+                x.grounded = true;
+                float dist = ray.m_closestHitFraction * (x.travel + x.radius);
+                extension = std::clamp(dist - x.radius, 0.f, x.travel);
+                x.point = ray.m_hitPointWorld;
+                x.normal = ray.m_hitNormalWorld;
+                if (x.normal.length2() > 0) x.normal.normalize();
+                else x.normal = x.up;
+                if (x.normal.dot(x.up) < 0) x.normal = -x.normal;
+                x.groundRec = ray.rec;
+                Actor* ga = ActorOf(ray.m_collisionObject);
+                if (ga && ga->kind == Actor::Kind::Body && ga->owner) {
+                    x.ground = ga->owner->body.get();
+                    x.groundMovable = !ga->owner->kinematic;
+                }
+            }
+        }
+        x.compression = x.travel - extension;
+        w->extension_ = extension;
+        work.push_back(x);
+    }
+
+    // Sprung mass: the body's mass shared by its wheels.
+    for (WheelWork& x : work) {
+        if (!x.car) continue;
+        int n = 0;
+        for (const WheelWork& y : work) n += y.car == x.car ? 1 : 0;
+        x.w->sprungMass_ = SaneMass(x.car->rb->mass) / static_cast<float>(std::max(1, n));
+    }
+
+    // Suspension.
+    for (WheelWork& x : work) {
+        WheelCollider* w = x.w;
+        if (!x.grounded) continue;
+        btRigidBody* car = x.car->body.get();
+        bool carMovable = !x.car->kinematic;
+        float spring = std::max(0.f, Fin(w->suspensionSpring.spring));
+        float damper = std::max(0.f, Fin(w->suspensionSpring.damper));
+        float target = std::clamp(Fin(w->suspensionSpring.targetPosition, 0.5f), 0.f, 1.f) * x.travel;
+        btVector3 rel = PointVelocity(car, x.point) - PointVelocity(x.ground, x.point);
+        float approach = -rel.dot(x.up);
+        float gUp = x.car->rb->useGravity ? std::max(0.f, -ToBt(gravity).dot(x.up)) : 0.f;
+        float force = w->sprungMass_ * gUp + spring * (x.compression - target) + damper * approach;
+        if (!std::isfinite(force) || force < 0.f) force = 0.f;
+        float impulse = force * step;
+        float inv = InvMass(car, carMovable, x.point, x.up) + InvMass(x.ground, x.groundMovable, x.point, x.up);
+        if (inv > 1e-12f) {
+            float cap = (std::max(0.f, approach) + x.compression / step) / inv;
+            impulse = std::min(impulse, std::max(0.f, cap));
+            Push(car, carMovable, x.up * impulse, x.point);
+            Push(x.ground, x.groundMovable, -x.up * impulse, x.point);
+        }
+        x.load = Fin(impulse / step);
+    }
+
+    // Tyres and spin.
+    for (WheelWork& x : work) {
+        WheelCollider* w = x.w;
+        float motor = Fin(w->motorTorque);
+        float brake = std::fabs(Fin(w->brakeTorque));
+        float damping = std::max(0.f, Fin(w->wheelDampingRate));
+        float omega = Fin(w->omega_);
+        omega += motor / x.inertia * step;
+        omega -= omega * std::min(1.f, damping * step / x.inertia);
+        const float brakeImpulse = brake * step;   // angular impulse the brake can give this step
+
+        WheelHit hit;
+        bool tyreBraked = false;   // the tyre solve applied the brake
+        if (x.grounded) {
+            btRigidBody* car = x.car->body.get();
+            bool carMovable = !x.car->kinematic;
+            float steer = Fin(w->steerAngle) * math::kDeg2Rad;
+            Quaternion rot = w->transform()->rotation();
+            btVector3 heading = ToBt(rot * Vector3(std::sin(steer), 0.f, std::cos(steer)));
+            btVector3 fwd = heading - x.normal * heading.dot(x.normal);
+            float longSlip = 0.f, sideSlip = 0.f;
+            tyreBraked = fwd.length2() > 1e-8f;
+            if (tyreBraked) {
+                fwd.normalize();
+                btVector3 side = x.normal.cross(fwd);
+                side.normalize();
+                hit.forwardDir = FromBt(fwd);
+                hit.sidewaysDir = FromBt(side);
+
+                // Along the tyre: the contact patch against the rim.
+                btVector3 rel = PointVelocity(car, x.point) - PointVelocity(x.ground, x.point);
+                float vLong = rel.dot(fwd);
+                float invCar = InvMass(car, carMovable, x.point, fwd) + InvMass(x.ground, x.groundMovable, x.point, fwd);
+                float slipSpeed = vLong - omega * x.radius;
+                longSlip = Fin(slipSpeed / std::max(std::fabs(vLong), 1.f));
+                bool locked = false;
+                float impulse = 0.f;
+                if (brakeImpulse > 0.f) {
+                    // Can the brake hold the wheel still against the tyre's pull?
+                    float lockSlip = Fin(vLong / std::max(std::fabs(vLong), 1.f));
+                    float lockMax = Fin(w->forwardFriction.Evaluate(lockSlip) * x.load * step);
+                    float j = -std::copysign(lockMax, vLong);
+                    if (invCar > 1e-12f) j = std::clamp(j, -std::fabs(vLong) / invCar, std::fabs(vLong) / invCar);
+                    else j = 0.f;
+                    if (std::fabs(j * x.radius - x.inertia * omega) <= brakeImpulse) {
+                        locked = true;
+                        impulse = j;
+                        omega = 0.f;
+                        longSlip = lockSlip;
+                    }
+                }
+                if (!locked) {
+                    // The brake slips: it slows the spin as far as it can, then the tyre couples rim and road.
+                    if (brakeImpulse > 0.f) {
+                        float d = std::min(std::fabs(omega), brakeImpulse / x.inertia);
+                        omega -= std::copysign(d, omega);
+                    }
+                    slipSpeed = vLong - omega * x.radius;
+                    longSlip = Fin(slipSpeed / std::max(std::fabs(vLong), 1.f));
+                    float maxForce = w->forwardFriction.Evaluate(longSlip) * x.load;
+                    impulse = -std::copysign(Fin(maxForce * step), slipSpeed);
+                    float invWheel = x.radius * x.radius / x.inertia;
+                    float limit = std::fabs(slipSpeed) / (invCar + invWheel);
+                    impulse = std::clamp(Fin(impulse), -limit, limit);
+                    omega -= impulse * x.radius / x.inertia;
+                }
+                Push(car, carMovable, fwd * impulse, x.point);
+                Push(x.ground, x.groundMovable, -fwd * impulse, x.point);
+
+                // Across the tyre.
+                rel = PointVelocity(car, x.point) - PointVelocity(x.ground, x.point);
+                float vLat = rel.dot(side);
+                float vLong2 = rel.dot(fwd);
+                sideSlip = Fin(vLat / std::max(std::fabs(vLong2), 1.f));
+                float latForce = w->sidewaysFriction.Evaluate(sideSlip) * x.load;
+                float latImpulse = -std::copysign(Fin(latForce * step), vLat);
+                float invSide = InvMass(car, carMovable, x.point, side) + InvMass(x.ground, x.groundMovable, x.point, side);
+                if (invSide > 1e-12f) {
+                    float latLimit = std::fabs(vLat) / invSide;
+                    latImpulse = std::clamp(Fin(latImpulse), -latLimit, latLimit);
+                    Push(car, carMovable, side * latImpulse, x.point);
+                    Push(x.ground, x.groundMovable, -side * latImpulse, x.point);
+                }
+            }
+            hit.point = FromBt(x.point);
+            hit.normal = FromBt(x.normal);
+            hit.force = x.load;
+            hit.forwardSlip = longSlip;
+            hit.sidewaysSlip = sideSlip;
+            w->hitCollider_.Reset(x.groundRec ? x.groundRec->collider : nullptr);
+        } else {
+            w->hitCollider_.Reset();
+        }
+        if (!tyreBraked && brakeImpulse > 0.f) {
+            float d = std::min(std::fabs(omega), brakeImpulse / x.inertia);
+            omega -= std::copysign(d, omega);
+        }
+        omega = Fin(omega);
+        w->omega_ = omega;
+        w->grounded_ = x.grounded;
+        w->hit_ = hit;
+        w->rpm_ = Fin(omega * 60.f / (2.f * SIMD_PI));
+        float spin = w->spinDegrees_ + omega * step * math::kRad2Deg;
+        w->spinDegrees_ = std::isfinite(spin) ? math::Repeat360(spin) : 0.f;
+    }
+}
+
+} // namespace engine::physics_detail

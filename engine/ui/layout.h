@@ -1,0 +1,72 @@
+#pragma once
+// Layout groups place their active children in a row or a column; RectMask
+// clips what is drawn (and hit) below it to its rectangle.
+//
+// Template:
+//   {"type": "HorizontalLayoutGroup", "padding": [left, right, top, bottom], "spacing": 10,
+//    "childAlignment": "MiddleCenter", "childControlWidth": false, "childControlHeight": false,
+//    "childForceExpandWidth": true, "childForceExpandHeight": true, "reverseArrangement": false}
+//   {"type": "LayoutElement", "ignoreLayout": false, "preferredWidth": -1, "preferredHeight": -1,
+//    "flexibleWidth": -1, "flexibleHeight": -1}
+//   {"type": "RectMask"}
+// Children are anchored to the group's top left and positioned each layout
+// pass; inactive children and those with ignoreLayout are skipped. With
+// control on, a child's size along the axis is its preferred size (layout
+// element, else text or sprite size, else 0) plus its share of the free space
+// when force-expand is on; with control off it keeps its size and force-expand
+// only widens its cell.
+#include "engine/core/component.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+class RectTransform;
+
+class LayoutElement : public Component {
+public:
+    bool ignoreLayout = false;
+    float preferredWidth = -1.f;
+    float preferredHeight = -1.f;
+    float flexibleWidth = -1.f;
+    float flexibleHeight = -1.f;
+    static void Reflect(TypeBuilder<LayoutElement>& t);
+};
+
+class LayoutGroup : public Component {
+public:
+    Vector4 padding{0, 0, 0, 0};   // left, right, top, bottom
+    float spacing = 0.f;
+    TextAnchor childAlignment = TextAnchor::UpperLeft;
+    bool childControlWidth = false;
+    bool childControlHeight = false;
+    bool childForceExpandWidth = true;
+    bool childForceExpandHeight = true;
+    bool reverseArrangement = false;
+
+    static void Reflect(TypeBuilder<LayoutGroup>& t);
+    // Positions the children now (the layout pass calls it every frame).
+    void Arrange();
+    virtual bool Vertical() const = 0;
+};
+
+class HorizontalLayoutGroup : public LayoutGroup {
+public:
+    bool Vertical() const override { return false; }
+};
+
+class VerticalLayoutGroup : public LayoutGroup {
+public:
+    bool Vertical() const override { return true; }
+};
+
+class RectMask : public Component {
+public:
+    static void Reflect(TypeBuilder<RectMask>&) {}
+};
+
+namespace ui {
+// Preferred size of an element for layout (see above).
+Vector2 PreferredSize(GameObject* go);
+}
+
+} // namespace engine

@@ -1,0 +1,197 @@
+// Raycasts and overlap queries: hits, order, layer masks, triggers, bad input.
+#include <cmath>
+
+#include "physics_fixture.h"
+
+using namespace physics_test;
+
+namespace {
+
+class QueryTest : public PhysicsTest {
+protected:
+    std::vector<std::string> Names(const std::vector<Collider*>& cs) {
+        std::vector<std::string> out;
+        for (auto* c : cs) out.push_back(c->gameObject()->name);
+        return out;
+    }
+    std::vector<std::string> Names(const std::vector<RaycastHit>& hits) {
+        std::vector<std::string> out;
+        for (auto& h : hits) out.push_back(h.collider->gameObject()->name);
+        return out;
+    }
+};
+
+TEST_F(QueryTest, RaycastGivesTheNearestHit) {
+    StaticBox("Far", {0, 0, 10}, {2, 2, 2});
+    GameObject* nearBox = StaticBox("Near", {0, 0, 5}, {2, 2, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 2}, hit));
+    EXPECT_EQ(hit.collider, nearBox->GetComponent<Collider>());
+    EXPECT_EQ(hit.gameObject(), nearBox);
+    EXPECT_EQ(hit.transform(), nearBox->transform());
+    EXPECT_EQ(hit.rigidbody(), nullptr);
+    EXPECT_TRUE(Near(hit.point, {0, 0, 4.5f}, 1e-3f));
+    EXPECT_TRUE(Near(hit.normal, {0, 0, -1}, 1e-3f));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 4.f));
+    EXPECT_EQ(hit.collider, nullptr);
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 5.f));
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 5.f, hit));   // distance-first form
+    EXPECT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, hit));
+    // Past the sides, and backwards: nothing.
+    EXPECT_FALSE(Physics::Raycast({5, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, hit));
+}
+
+TEST_F(QueryTest, EndlessRaysStayPrecise) {
+    Ground(400);
+    StaticBox("Post", {37.3f, 2, -12.1f}, {1, 4, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3.7f, 25.f, -1.3f}, {0.1f, -1, 0.05f}, hit));
+    EXPECT_NEAR(hit.point.y, 0.f, 1e-3f);
+    EXPECT_NEAR(hit.distance, glm::length(hit.point - Vector3(3.7f, 25.f, -1.3f)), 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({37.3f, 2, 500.f}, {0, 0, -1}, hit));
+    EXPECT_NEAR(hit.point.z, -11.6f, 1e-3f);
+    EXPECT_NEAR(hit.distance, 511.6f, 1e-2f);
+}
+
+TEST_F(QueryTest, RayStartingInsideAColliderDoesNotHitIt) {
+    StaticBox("Around", {0, 0, 0}, {4, 4, 4});
+    GameObject* beyond = StaticBox("Beyond", {0, 0, 6}, {2, 2, 2});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject(), beyond);
+}
+
+TEST_F(QueryTest, TriggersAreHitUnlessAsked) {
+    StaticBox("Zone", {0, 0, 3}, {2, 2, 1}, true);
+    StaticBox("Wall", {0, 0, 6}, {2, 2, 1});
+    struct Case {
+        QueryTriggerInteraction q;
+        bool globalHits;
+        const char* expected;
+    } cases[] = {
+        {QueryTriggerInteraction::UseGlobal, true, "Zone"},
+        {QueryTriggerInteraction::Ignore, true, "Wall"},
+        {QueryTriggerInteraction::UseGlobal, false, "Wall"},
+        {QueryTriggerInteraction::Collide, false, "Zone"},
+    };
+    for (auto& c : cases) {
+        Physics::queriesHitTriggers = c.globalHits;
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, Physics::DefaultRaycastLayers, c.q));
+        EXPECT_EQ(hit.gameObject()->name, c.expected);
+        auto found = Physics::OverlapSphere({0, 0, 4.5f}, 2.f, Physics::AllLayers, c.q);
+        EXPECT_EQ(found.size(), std::string(c.expected) == "Zone" ? 2u : 1u);
+    }
+    Physics::queriesHitTriggers = true;
+}
+
+TEST_F(QueryTest, LayerMasksSelectColliders) {
+    LayerMask::SetLayerName(10, "Protester");
+    GameObject* a = StaticBox("OnDefault", {0, 0, 2}, {2, 2, 1});
+    GameObject* b = StaticBox("OnIgnoreRaycast", {0, 0, 4}, {2, 2, 1});
+    GameObject* c = StaticBox("OnProtester", {0, 0, 6}, {2, 2, 1});
+    a->layer = 0;
+    b->layer = 2;
+    c->layer = 10;
+    EXPECT_EQ(LayerMask::NameToLayer("Protester"), 10);
+    EXPECT_EQ(LayerMask::NameToLayer("Ignore Raycast"), 2);
+    EXPECT_EQ(LayerMask::LayerToName(0), "Default");
+    EXPECT_EQ(LayerMask::NameToLayer("Nope"), -1);
+    EXPECT_EQ(LayerMask::GetMask({"Default", "Protester", "Nope"}), (1 << 0) | (1 << 10));
+
+    struct Case {
+        int mask;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {Physics::DefaultRaycastLayers, {"OnDefault", "OnProtester"}},
+        {Physics::AllLayers, {"OnDefault", "OnIgnoreRaycast", "OnProtester"}},
+        {1 << 10, {"OnProtester"}},
+        {0x400 | (1 << 2), {"OnIgnoreRaycast", "OnProtester"}},
+        {LayerMask::GetMask({"Default"}), {"OnDefault"}},
+        {0, {}},
+    };
+    for (auto& cs : cases) {
+        SCOPED_TRACE(cs.mask);
+        EXPECT_EQ(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100.f, cs.mask)), cs.expected);
+        EXPECT_EQ(Names(Physics::OverlapBox({0, 0, 4}, {1, 1, 3}, math::Identity(), cs.mask)), cs.expected);
+    }
+    // A layer changed at run time is seen by the next query.
+    c->layer = 0;
+    EXPECT_TRUE(Physics::OverlapBox({0, 0, 4}, {1, 1, 3}, math::Identity(), 1 << 10).empty());
+}
+
+TEST_F(QueryTest, RaycastAllIsSortedAndHasOneHitPerCollider) {
+    StaticBox("C", {0, 0, 9}, {1, 1, 1});
+    StaticBox("A", {0, 0, 3}, {1, 1, 1});
+    StaticBox("B", {0, 0, 6}, {1, 1, 1}, true);
+    GameObject* shell = Make("Shell", {0, 0, 12});
+    // Two parallel faces: the ray crosses both, the hit is the nearer one.
+    shell->AddComponent<MeshCollider>()->SetMesh({{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, {-1, -1, 1}, {1, -1, 1}, {0, 1, 1}},
+                                                 {0, 1, 2, 3, 4, 5});
+    auto hits = Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 50.f);
+    EXPECT_EQ(Names(hits), (std::vector<std::string>{"A", "B", "C", "Shell"}));
+    ASSERT_EQ(hits.size(), 4u);
+    EXPECT_NEAR(hits[0].distance, 2.5f, 1e-3f);
+    EXPECT_NEAR(hits[3].distance, 12.f, 1e-3f);
+    for (size_t i = 1; i < hits.size(); ++i) EXPECT_LE(hits[i - 1].distance, hits[i].distance);
+    EXPECT_TRUE(Physics::RaycastAll({0, 5, 0}, {0, 0, 1}).empty());
+}
+
+TEST_F(QueryTest, OverlapsListCollidersInCreationOrder) {
+    // Created far-to-near, so creation order differs from distance order.
+    StaticBox("First", {4, 0, 0}, {1, 1, 1});
+    StaticBox("Second", {-3, 0, 0}, {1, 1, 1});
+    Sphere("Third", {0, 1, 0}, 0.5f, true, false);
+    StaticBox("Outside", {20, 0, 0}, {1, 1, 1});
+    GameObject* car = BodyBox("Fourth", {0, -2, 0}, Vector3(1.f), 1.f, true);
+    GameObject* wing = Make("Fifth", {2, -2, 0}, car->transform());
+    wing->AddComponent<BoxCollider>();
+    std::vector<std::string> expected{"First", "Second", "Third", "Fourth", "Fifth"};
+    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 4.f)), expected);
+    EXPECT_EQ(Names(Physics::OverlapBox({0, 0, 0}, {4, 3, 1})), expected);
+    EXPECT_TRUE(Physics::CheckSphere({20, 0, 0}, 0.1f));
+    EXPECT_FALSE(Physics::CheckSphere({30, 0, 0}, 1.f));
+
+    // Orientation counts: a long thin box turned onto the y axis.
+    Quaternion upright = math::Euler(0, 0, 90);
+    EXPECT_EQ(Names(Physics::OverlapBox({4, 0, 0}, {10, 0.1f, 0.1f})), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(Names(Physics::OverlapBox({20, 5, 0}, {10, 0.1f, 0.1f}, upright)), (std::vector<std::string>{"Outside"}));
+    EXPECT_TRUE(Physics::OverlapBox({20, 5, 0}, {10, 0.1f, 0.1f}).empty());
+
+    // Switched-off colliders are not found.
+    world().Find("Second")->SetActive(false);
+    wing->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 4.f)), (std::vector<std::string>{"First", "Third", "Fourth"}));
+}
+
+TEST_F(QueryTest, WeaponTargetBoxFindsLayerTenColliders) {
+    // The box a vehicle uses to pick a weapon target: 25 x 5 x 50, world aligned.
+    for (int i = 0; i < 4; ++i) {
+        GameObject* p = Sphere("P" + std::to_string(i), {0, 0, 10.f * static_cast<float>(i)}, 0.5f, false, true);
+        p->layer = 10;
+    }
+    StaticBox("Road", {0, -0.5f, 0}, {100, 1, 100});
+    auto found = Physics::OverlapBox({0, 0, 0}, {12.5f, 2.5f, 25}, math::Identity(), 0x400);
+    EXPECT_EQ(Names(found), (std::vector<std::string>{"P0", "P1", "P2"}));
+}
+
+TEST_F(QueryTest, BadInputFindsNothing) {
+    StaticBox("Box", {0, 0, 0}, {1, 1, 1});
+    float nan = std::nanf("");
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 0}, hit));
+    EXPECT_FALSE(Physics::Raycast({nan, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, -1.f));
+    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, nan));
+    EXPECT_TRUE(Physics::RaycastAll({0, 0, -5}, {nan, 0, 1}).empty());
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, nan).empty());
+    EXPECT_TRUE(Physics::OverlapBox({0, 0, 0}, {1, nan, 1}).empty());
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, -0.5f).size(), 1u);   // the size of a negative radius
+    Physics::IgnoreLayerCollision(40, 1);   // logged, ignored
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(40, 1));
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// A screen drawn by the real renderer (offscreen): sliced sprites, filled
+// images, text and a joystick end up where the layout puts them.
+// SQUAD_UI_PNG=/tmp/ui.png writes the frame for a look.
+#include <cstdlib>
+
+#include "render_test_util.h"
+#include "ui_fixture.h"
+
+#include "engine/ui/text.h"
+
+using namespace engine;
+using namespace rendertest;
+using uitest::Centered;
+using uitest::Node;
+using uitest::Rect;
+
+namespace {
+
+class UiRenderTest : public RenderTest {
+protected:
+    void SetUp() override {
+        width = 576;
+        height = 1244;
+        RenderTest::SetUp();
+    }
+    GameObject* Load(const Json& j) { return Template::FromJson(j, "screen")->Instantiate(eng->world()); }
+};
+
+TEST_F(UiRenderTest, ScreenDrawsSpritesTextAndFills) {
+    MakeCamera({0, 0, -10}, Color(0.1f, 0.1f, 0.15f, 1));
+    Json children = Json::array({
+        Node("Panel", Json::array({Centered(0, 300, 1000, 800), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}, {"imageType", "Sliced"}}})),
+        Node("Play", Json::array({Centered(0, -300, 700, 220), {{"type", "Image"}, {"sprite", "Sprites/UI/Buttons/ButtonGreen"}, {"imageType", "Sliced"}}, {{"type", "Button"}}}),
+             Json::array({Node("Label", Json::array({Rect({0, 0}, {1, 1}, {0, 10}, {0, 0}),
+                                                      {{"type", "Text"}, {"text", "PLAY"}, {"fontSize", 110}, {"bold", true}, {"alignment", "MiddleCenter"},
+                                                       {"outlineWidth", 4}, {"outlineColor", {0, 0.3, 0, 1}}}}))})),
+        Node("Bar", Json::array({Centered(0, 900, 800, 60), {{"type", "Image"}, {"color", {1, 0.8, 0, 1}}, {"imageType", "Filled"}, {"fillMethod", "Horizontal"}, {"fillAmount", 0.5}}})),
+        Node("Cooldown", Json::array({Centered(-300, -800, 240, 240), {{"type", "Image"}, {"sprite", "Sprites/UI/Buttons/CircleRed"}, {"imageType", "Filled"}, {"fillAmount", 0.25}}})),
+        Node("Title", Json::array({Centered(0, 300, 900, 400),
+                                   {{"type", "Text"}, {"text", "Squad Patrol: a label long enough to wrap onto more lines"}, {"fontSize", 64},
+                                    {"alignment", "MiddleCenter"}, {"color", {0.1, 0.2, 0.5, 1}}}})),
+        Node("Stick", Json::array({Centered(300, -800, 400, 400), {{"type", "Image"}, {"sprite", "Sprites/UI/JoystickBase"}}}),
+             Json::array({Node("Knob", Json::array({Centered(0, 0, 180, 180), {{"type", "Image"}, {"sprite", "Sprites/UI/JoystickKnob"}}}))})),
+    });
+    ASSERT_NE(Load(uitest::CanvasNode("UI", children)), nullptr);
+    auto frame = Render();
+    ASSERT_TRUE(frame);
+    if (const char* png = std::getenv("SQUAD_UI_PNG")) rs->SaveScreenshot(png);
+
+    float s = 576.f / 1248.f;
+    auto at = [&](float ux, float uy) {   // canvas units from the centre -> pixel colour
+        return frame->GetPixel(static_cast<int>(288 + ux * s), static_cast<int>(622 - uy * s));
+    };
+    Color bg(0.1f, 0.1f, 0.15f, 1);
+    EXPECT_TRUE(Near(at(550, 1250), bg)) << Describe(at(550, 1250));
+    Color play = at(-300, -300);   // inside the green button, away from its label
+    EXPECT_GT(play.g, play.r + 0.2f) << Describe(play);
+    // The bar is filled from the left to the middle.
+    Color barLeft = at(-200, 900), barRight = at(200, 900);
+    EXPECT_GT(barLeft.r, 0.9f) << Describe(barLeft);
+    EXPECT_TRUE(Near(barRight, bg)) << Describe(barRight);
+    // Some label pixels are white text on the button.
+    int white = 0;
+    for (int x = -200; x <= 200; x += 4)
+        for (int y = -340; y <= -260; y += 4) {
+            Color c = at(static_cast<float>(x), static_cast<float>(y));
+            white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+        }
+    EXPECT_GT(white, 20);
+}
+
+} // namespace
