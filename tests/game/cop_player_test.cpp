@@ -15,15 +15,10 @@ namespace {
 
 class CopPlayerTest : public WeaponsTest {
 protected:
-    // Steps out next to the vehicle into `crowd` (made current), as the
-    // on-foot button does.
+    // The on-foot button inside the zone of `crowd` (made current).
     void StepOut(const std::string& crowdPath) {
         game()->map()->currentCrowd.Reset(CrowdAt(crowdPath));
-        GameObject* v = player()->currentVehicule.Get();
-        cop()->transform()->SetPosition(v->transform()->position() - v->transform()->right() * 3.f);
-        player()->isOut = true;
-        cop()->gameObject()->SetActive(true);
-        cop()->Init();
+        player()->GoOut();
     }
     // A level with one crowd far from the car whose protesters stand at
     // `offsets` from the crowd's centre; the cop stands at that centre.
@@ -49,7 +44,12 @@ TEST_F(CopPlayerTest, StepsOutWithTheCrowdTheSavedLevelAndTheAttackLoop) {
     Boot();
     Level(json::array({CrowdJson("Crowd", V3(0, 0, 60), 15, json::array({ProtesterJson("P0", V3(0, 0, 0))}))}));
     QXBehaviour::DATAMANAGER->UpgradeUnit(cop()->unitName, 2);
+    car()->transform()->SetPositionAndRotation({4, 0, 2}, engine::math::Euler(0, 90, 0));
     StepOut("Game/TestLevel/Crowd");
+    EXPECT_TRUE(player()->isOut);
+    EXPECT_TRUE(cop()->gameObject()->activeSelf());
+    EXPECT_TRUE(Near(cop()->transform()->position(), {4, 0, 5}));   // 3 to the car's left
+    EXPECT_EQ(Followed(), "foot");
     EXPECT_EQ(cop()->unitLvl, 2);
     EXPECT_EQ(cop()->crowd(), CrowdAt("Game/TestLevel/Crowd"));
     ASSERT_TRUE(cop()->copAnimator);

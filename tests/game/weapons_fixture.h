@@ -39,11 +39,13 @@ using engine::Vector3;
 
 inline json V3(float x, float y, float z) { return json::array({x, y, z}); }
 
-// A protester standing at `pos` (local to its parent).
+// A protester standing at `pos` (local to its parent), on the weapons' target
+// layer 10.
 inline json ProtesterJson(const std::string& name, json pos, json fields = json::object()) {
     json p = {{"type", "Protester"}};
     p.update(fields);
     return {{"name", name},
+            {"layer", 10},
             {"transform", {{"position", pos}}},
             {"components", json::array({{{"type", "CapsuleCollider"}, {"radius", 0.4}, {"height", 1.8}, {"center", V3(0, 0.9f, 0)}}, p})}};
 }

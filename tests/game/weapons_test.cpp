@@ -171,7 +171,47 @@ TEST_F(WeaponsTest, ProjectilesDestroyedWithTheLevelNeverExplode) {
     EXPECT_EQ(PlaysNamed("Explosion"), 0);
 }
 
+// The weapon button's aim: the nearest layer-10 object in the vehicle's box.
+TEST_F(WeaponsTest, GrenadeThrownAtTheCarsClosestTargetKillsIt) {
+    Boot();
+    Level(json::array({CrowdWith({0, 0, 16}, {{0, 0, 4}, {0, 0, -11}}, 3.f)}));
+    engine::Transform* aim = player()->mvtController->ClosestTarget();
+    ASSERT_EQ(aim, Find("Game/TestLevel/Crowd/P1")->transform());   // 5 away, the other 20
+    ThrowGrenade(aim);
+    eng().Advance(1.1);
+    EXPECT_FALSE(ProtesterAt("Game/TestLevel/Crowd/P1")->isAlive);
+    EXPECT_TRUE(ProtesterAt("Game/TestLevel/Crowd/P0")->isAlive);
+}
+
 // ---------------------------------------------------------------- missile
+
+TEST_F(WeaponsTest, MissileFiredAtTheHelicoptersClosestTargetKillsIt) {
+    Boot();
+    // The helicopter's box lies 7 along +z: 12.5 wide, 25 deep each way, 2.5 high.
+    Level(json::array({CrowdWith({0, 10, 16}, {{0, 0, 0}, {0, 0, 14}}, 3.f)}), true);
+    engine::Transform* aim = player()->heliController->ClosestTarget();
+    ASSERT_EQ(aim, Find("Game/TestLevel/Crowd/P0")->transform());
+    FireMissile(aim);
+    eng().Advance(1.1);
+    EXPECT_FALSE(ProtesterAt("Game/TestLevel/Crowd/P0")->isAlive);
+    EXPECT_TRUE(ProtesterAt("Game/TestLevel/Crowd/P1")->isAlive);
+}
+
+TEST_F(WeaponsTest, TwoMissilesInQuickSuccessionExplodeIndependently) {
+    Boot();
+    Level(json::array({CrowdWith({-15, 0, 30}, {{0, 0, 0}}), CrowdJson("Other", V3(15, 0, 30), 10, json::array({ProtesterJson("Q", V3(0, 0, 0))}))}),
+          true);
+    engine::Ref<Rocket> first(FireMissile(Find("Game/TestLevel/Crowd/P0")->transform()));
+    eng().Advance(0.2);
+    engine::Ref<Rocket> second(FireMissile(Find("Game/TestLevel/Other/Q")->transform()));
+    eng().Advance(2.0);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(PlaysNamed("Explosion"), 2);
+    EXPECT_FALSE(ProtesterAt("Game/TestLevel/Crowd/P0")->isAlive);
+    EXPECT_FALSE(ProtesterAt("Game/TestLevel/Other/Q")->isAlive);
+    EXPECT_TRUE(Explosions().empty());
+}
 
 TEST_F(WeaponsTest, MissileExplodesOnContactWithItsTarget) {
     Boot();
