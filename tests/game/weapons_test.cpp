@@ -183,6 +183,28 @@ TEST_F(WeaponsTest, GrenadeThrownAtTheCarsClosestTargetKillsIt) {
     EXPECT_TRUE(ProtesterAt("Game/TestLevel/Crowd/P0")->isAlive);
 }
 
+TEST_F(WeaponsTest, ProjectileWithoutAnExplosionTemplateSaysSoAndGoes) {
+    Boot();
+    Level(json::array(), true);
+    engine::LogCapture log;
+    auto bare = [](const char* type) {
+        return engine::Template::FromJson({{"name", type}, {"components", json::array({{{"type", type}}})}}, type);
+    };
+    engine::Ref<Grenade> g(Fire<Grenade>(bare("Grenade"), {0, 0, 0}, Marker("Mark", {0, 0, 5})->transform()));
+    json missile = {{"name", "Rocket"},
+                    {"components", json::array({{{"type", "Rocket"}}, {{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                                                {{"type", "SphereCollider"}, {"radius", 0.5}}})}};
+    json wall = {{"name", "Wall"}, {"transform", {{"position", V3(0, 1, 3)}}}, {"components", json::array({{{"type", "BoxCollider"}, {"size", V3(6, 6, 0.5f)}}})}};
+    Spawn(wall, game()->map()->gameObject()->transform());
+    engine::Ref<Rocket> r(Fire<Rocket>(engine::Template::FromJson(missile, "Rocket"), {0, 1, 0}, Marker("Far", {0, 1, 10})->transform()));
+    eng().Advance(1.2);
+    EXPECT_FALSE(g);
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(Explosions().empty());
+    EXPECT_TRUE(log.Contains("Grenade: no Explosion template set, nothing explodes"));
+    EXPECT_TRUE(log.Contains("Rocket: no Explosion template set, nothing explodes"));
+}
+
 // ---------------------------------------------------------------- missile
 
 TEST_F(WeaponsTest, MissileFiredAtTheHelicoptersClosestTargetKillsIt) {
