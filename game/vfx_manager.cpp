@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/data/codecs.h"
+#include "engine/data/resources.h"
 #include "game/game.h"
 
 namespace engine {
@@ -11,7 +12,16 @@ template <> struct FieldCodec<Dictionary> {
         if (!v.is_object()) { ctx.Fail("expected {\"name\", \"vfx\"}"); return; }
         for (auto& [k, val] : v.items()) {
             if (k == "name") FieldCodec<std::string>::Read(o.name, val, ctx);
-            else if (k == "vfx") FieldCodec<std::shared_ptr<Template>>::Read(o.vfx, val, ctx);
+            else if (k == "vfx") {
+                // A missing effect must not keep the scene from loading: the
+                // entry stays empty and plays nothing.
+                if (val.is_string()) {
+                    o.vfx = Resources::Load<Template>(val.get<std::string>());
+                    if (!o.vfx) Log::Warning("VfxManager: effect template '" + val.get<std::string>() + "' is missing");
+                } else {
+                    FieldCodec<std::shared_ptr<Template>>::Read(o.vfx, val, ctx);
+                }
+            }
             else ctx.Fail("unknown vfx entry field '" + k + "'");
         }
     }

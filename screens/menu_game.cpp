@@ -1,5 +1,7 @@
 #include "screens/menu_game.h"
 
-#include "engine/core/registry.h"
+#include "engine/data/codecs.h"
+
+void MenuGame::Reflect(engine::TypeBuilder<MenuGame>& t) { t.Field("joystick", &MenuGame::joystick); }
 
 ENGINE_REGISTER_COMPONENT(MenuGame, AMenu)

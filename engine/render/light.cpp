@@ -6,7 +6,9 @@
 namespace engine {
 
 void Light::Reflect(TypeBuilder<Light>& t) {
+    // "type" names the component in a template, so the kind is read as "lightType".
     t.Field("type", &Light::type)
+        .Field("lightType", &Light::type)
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
         .Field("range", &Light::range);

@@ -43,7 +43,7 @@ struct Clip {
     Vector2 min{0.f}, max{0.f};
 };
 
-void Visit(GameObject* go, float alpha, bool blocks, Clip clip, const Vector2& p, int order, int& depth, std::vector<RaycastHit>& out) {
+void Visit(GameObject* go, float alpha, bool blocks, Clip clip, const Vector2& p, int order, int& depth, std::vector<RaycastResult>& out) {
     if (!go->activeSelf()) return;
     bool masked = false;
     for (auto& c : go->Components()) {
@@ -95,13 +95,13 @@ void EventSystem::OnSceneUnload() {
     hover_.Reset();
 }
 
-std::vector<RaycastHit> EventSystem::RaycastAll(const Vector2& p) {
-    std::vector<RaycastHit> all;
+std::vector<RaycastResult> EventSystem::RaycastAll(const Vector2& p) {
+    std::vector<RaycastResult> all;
     for (Canvas* c : Canvas::RootsTopFirst()) {
-        std::vector<RaycastHit> hits;
+        std::vector<RaycastResult> hits;
         int depth = 0;
         Visit(c->gameObject(), 1.f, true, Clip{}, p, c->sortingOrder, depth, hits);
-        std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.depth > b.depth; });
+        std::stable_sort(hits.begin(), hits.end(), [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
         all.insert(all.end(), hits.begin(), hits.end());
     }
     return all;

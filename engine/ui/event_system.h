@@ -101,7 +101,8 @@ public:
     virtual void OnKeyInput(const std::string& key) = 0;
 };
 
-struct RaycastHit {
+// What a pointer hits on the interface (the physics layer owns RaycastHit).
+struct RaycastResult {
     Graphic* graphic = nullptr;
     GameObject* gameObject = nullptr;
     int sortingOrder = 0;
@@ -119,7 +120,7 @@ public:
     void OnSceneUnload() override;
 
     // Hits at a UI world point, topmost first.
-    static std::vector<RaycastHit> RaycastAll(const Vector2& uiWorld);
+    static std::vector<RaycastResult> RaycastAll(const Vector2& uiWorld);
     static GameObject* RaycastTop(const Vector2& uiWorld);
     // True when the pointer is over a raycast target of the interface.
     static bool IsPointerOverUI();

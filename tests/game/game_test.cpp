@@ -61,8 +61,9 @@ protected:
 
 TEST_F(GameTest, FirstFrameEntersHomeAndBuildsTheSavedLevel) {
     struct Case { int level; std::initializer_list<double> draws; const char* map; int ratePrompts; };
-    for (Case c : {Case{1, {}, "Map0", 0}, Case{2, {}, "Map1", 0}, Case{3, {}, "Map2", 1}, Case{5, {0.0}, "Map1", 1},
-                   Case{5, {0.99}, "Map2", 1}}) {
+    // Twelve templates; past them a draw from Map4 (the first four are never drawn again).
+    for (Case c : {Case{1, {}, "Map0", 0}, Case{2, {}, "Map1", 0}, Case{3, {}, "Map2", 1}, Case{12, {}, "Map11", 1},
+                   Case{13, {0.0}, "Map4", 1}, Case{13, {0.99}, "Map11", 1}}) {
         SCOPED_TRACE(c.level);
         Game* g = Launch(c.level, c.draws);
         ASSERT_NE(g, nullptr);
@@ -151,34 +152,34 @@ TEST_F(GameTest, WinClosesTheGameAdvancesTheLevelAndTheNextHomeBuildsTheNext) {
 }
 
 TEST_F(GameTest, LossOrTheBackButtonReplaysTheSameTemplate) {
-    // Level 5 lies past the three templates: the draw is kept after a loss.
-    Game* g = Launch(5, {0.0, 0.99, 0.99});
-    ASSERT_EQ(LevelName(), "Map1");
+    // Level 15 lies past the twelve templates: the draw is kept after a loss.
+    Game* g = Launch(15, {0.0, 0.99, 0.99});
+    ASSERT_EQ(LevelName(), "Map4");
     g->SetState(States::Playing);
     engine::AudioSystem::Get()->ClearPlays();
     g->SetState(States::Lose);
-    EXPECT_EQ(QXBehaviour::DATAMANAGER->GetLevel(), 5);
+    EXPECT_EQ(QXBehaviour::DATAMANAGER->GetLevel(), 15);
     EXPECT_TRUE(Shown(g->menuLose.Get()));
     EXPECT_EQ(PlaysOf("Lose"), 1);
     EXPECT_EQ(hub()->analyticsManager->games().back().status, "LOSE");
-    EXPECT_FALSE(hub()->dataManager->IsMmpEventSent("5_level_reached"));
+    EXPECT_FALSE(hub()->dataManager->IsMmpEventSent("15_level_reached"));
 
     g->SetState(States::Home);
     eng().Frame();
-    EXPECT_EQ(LevelName(), "Map1");
+    EXPECT_EQ(LevelName(), "Map4");
 
     // Back button: home without finishing; the hub's game stays open.
     g->SetState(States::Playing);
     g->SetState(States::Home);
     eng().Frame();
-    EXPECT_EQ(LevelName(), "Map1");
+    EXPECT_EQ(LevelName(), "Map4");
     EXPECT_TRUE(hub()->HasGameStarted());
-    Prefs::SetInt("LEVEL1", 7);
+    Prefs::SetInt("LEVEL1", 20);
     g->SetState(States::Playing);   // ignored by the hub
     EXPECT_EQ(hub()->dataManager->GetPlayerGameCount(), 2);
     g->SetState(States::Win);       // closes the older game, with its level
-    EXPECT_TRUE(hub()->dataManager->IsMmpEventSent("5_level_reached"));
-    EXPECT_FALSE(hub()->dataManager->IsMmpEventSent("7_level_reached"));
+    EXPECT_TRUE(hub()->dataManager->IsMmpEventSent("15_level_reached"));
+    EXPECT_FALSE(hub()->dataManager->IsMmpEventSent("20_level_reached"));
 }
 
 TEST_F(GameTest, WinAndLoseActOnlyWhilePlayingButTheStateItselfForbidsNothing) {
@@ -245,16 +246,22 @@ protected:
     }
     static void SetNumberMaps(json& scene, int n) {
         for (auto& root : scene["roots"])
-            if (root["name"] == "Managers")
+            if (root.value("name", "") == "Managers")
                 for (auto& child : root["children"])
                     for (auto& comp : child["components"])
                         if (comp["type"] == "ResourcesManager") comp["numberMaps"] = n;
     }
     void CopyShipped(const squad_test::TempDir& res, const std::string& rel) {
-        std::ifstream in(squad_test::SourceResources() + "/" + rel);
+        std::ifstream in(squad_test::SourceResources() + "/" + rel, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         res.Write(rel, ss.str());
+    }
+    // Every file of a shipped folder, its subfolders included.
+    void CopyShippedFolder(const squad_test::TempDir& res, const std::string& rel) {
+        std::string base = squad_test::SourceResources() + "/";
+        for (auto& e : std::filesystem::recursive_directory_iterator(base + rel))
+            if (e.is_regular_file()) CopyShipped(res, e.path().string().substr(base.size()));
     }
 };
 
@@ -272,6 +279,10 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         json scene = ShippedScene();
         SetNumberMaps(scene, c.numberMaps);
         res.WriteJson("Scenes/Game.json", scene);
+        // The rigs and the interface the scene is made of.
+        for (const char* f : {"Player", "Cam", "UI", "Materials", "Sprites/UI", "Sprites/World", "Sprites/Icons", "Crowds", "Pickups", "Protesters", "Animators", "Units", "Effects",
+                              "Sounds/Vehicle"})
+            CopyShippedFolder(res, f);
         if (c.hub)
             for (const char* f : {"QXManager.json", "QXConfigData.json", "Kit/SoundElement.json"}) CopyShipped(res, f);
         if (c.maps)
