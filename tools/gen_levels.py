@@ -3,13 +3,12 @@
 
     python3 tools/gen_levels.py
 
-Output (every file is rewritten; the output is the same on every run):
-  Materials/City/*, Materials/Car/*, Materials/Heli/*, Materials/Cop/*, Materials/Markers/*
+Output (every file is rewritten; the output is the same on every run). The levels place
+Crowds/Crowd1..6 and Pickups/Pickup1..4 by name; tools/gen_squad_content.py writes those.
+  Materials/City/*, Materials/Car/*, Materials/Heli/*, Materials/Cop/*
   Player/PlayerRig         the player with the car, the helicopter, the on-foot cop and the squad spawner
   Cam/CameraRig            the camera rig (real camera and brain); Cam/VCam* the five virtual cameras
   UI/Joystick, UI/OffScreenIndicator
-  Crowds/Crowd1..6         crowd markers (the crowd work fills them with protesters)
-  Pickups/Pickup1..4       road pickup markers (the squad work gives them their units)
   Maps/Map0..Map11         the levels: city blocks seen from above
   Maps/README.md           what each level holds
 
@@ -119,16 +118,6 @@ COP = {
     "Skin": material("Cop/Skin", (0.93, 0.76, 0.6, 1)),
     "Cap": material("Cop/Cap", (0.06, 0.1, 0.26, 1)),
 }
-MARK = {
-    "Zone": material("Markers/CrowdZone", (1, 1, 1, 0.85), texture="Sprites/World/CrowdZone", unlit=True, transparent=True),
-    "Pickup": material("Markers/Pickup", (0.2, 0.85, 0.4, 1), emission=[0.05, 0.3, 0.1]),
-    "PickupRing": material("Markers/PickupRing", (0.3, 1.0, 0.5, 0.45), unlit=True, transparent=True),
-    "Beacon": material("Markers/CrowdBeacon", (1.0, 0.3, 0.2, 1), emission=[0.5, 0.1, 0.05]),
-}
-PEOPLE = [material("Markers/Person%d" % i, c) for i, c in enumerate(
-    [(0.85, 0.3, 0.25, 1), (0.95, 0.75, 0.2, 1), (0.35, 0.65, 0.35, 1), (0.7, 0.4, 0.75, 1), (0.95, 0.55, 0.2, 1)])]
-
-
 # ------------------------------------------------------------------ nodes
 
 def node(name, pos=None, rot=None, scale=None, components=None, children=None, tag=None, layer=None, active=None):
@@ -350,17 +339,17 @@ def player_rig():
 
 VCAMS = [
     # template, priority, offset, pitch, fov, follow (scene path)
-    ("VCamCar", 20, (0, 34, -17), 63.4, 60, "Player/Car"),
-    ("VCamHelicopter", 10, (0, 32, -17), 62.0, 60, "Player/Helicopter"),
-    ("VCamCarZoom", 15, (0, 24, -11), 65.4, 56, "Player/Car"),
-    ("VCamHeliZoom", 15, (0, 24, -12), 63.4, 56, "Player/Helicopter"),
-    ("VCamPlayer", 10, (0, 17, -8), 64.8, 55, "Player/Cop"),
+    ("VCamCar", 20, (0, 54, -27), 63.4, 60, "Player/Car"),
+    ("VCamHelicopter", 10, (0, 44, -23), 62.4, 60, "Player/Helicopter"),
+    ("VCamCarZoom", 15, (0, 40, -19), 64.6, 60, "Player/Car"),
+    ("VCamHeliZoom", 15, (0, 34, -17), 63.4, 60, "Player/Helicopter"),
+    ("VCamPlayer", 10, (0, 26, -12), 65.2, 60, "Player/Cop"),
 ]
 
 
 def camera_rig():
     write_json("Cam/CameraRig", node("Cam", components=[{"type": "Cam", "qxCamera": "Camera"}], children=[
-        node("Camera", (0, 34, -17), (63.4, 0, 0), tag="MainCamera", components=[
+        node("Camera", (0, 54, -53), (63.4, 0, 0), tag="MainCamera", components=[
             {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.5, "farClipPlane": 400, "backgroundColor": [0.55, 0.72, 0.9, 1]},
             {"type": "CameraBrain", "defaultBlend": {"style": "EaseInOut", "time": 1.0}},
             {"type": "AudioListener"},
@@ -397,57 +386,6 @@ def ui_templates():
     ]))
 
 
-# ------------------------------------------------------------------ crowds and pickups
-
-CROWD_CLASSES = {
-    # class: zone radius, figures
-    1: (7.0, 4), 2: (8.0, 6), 3: (9.0, 8), 4: (10.0, 10), 5: (11.0, 12), 6: (12.0, 15),
-}
-PICKUP_CLASSES = {1: 3, 2: 4, 3: 5, 4: 6}   # class: units the squad work gives it
-
-
-def crowd_templates():
-    for k, (radius, figures) in CROWD_CLASSES.items():
-        rnd = random.Random(1000 + k)
-        people = []
-        for i in range(figures):
-            a = 2 * math.pi * i / figures + rnd.uniform(-0.3, 0.3)
-            d = radius * (0.25 + 0.45 * rnd.random())
-            people.append(node("Figure%d" % i, (math.cos(a) * d, 0, math.sin(a) * d), (0, rnd.uniform(0, 360), 0), children=[
-                shape("Body", "Capsule", PEOPLE[i % len(PEOPLE)], (0, 0.8, 0), (0.7, 0.6, 0.5)),
-                shape("Head", "Sphere", COP["Skin"], (0, 1.55, 0), (0.42, 0.42, 0.42)),
-                box("Sign", CITY["Kerb"], (0, 2.3, 0.1), (0.9, 0.6, 0.05)) if i % 3 == 0 else
-                box("Arm", PEOPLE[(i + 2) % len(PEOPLE)], (0.36, 1.2, 0), (0.14, 0.5, 0.14)),
-            ]))
-        write_json("Crowds/Crowd%d" % k, node("Crowd%d" % k, components=[
-            {"type": "SphereCollider", "isTrigger": True, "radius": radius, "center": [0, 1, 0]},
-            {"type": "Crowd", "indicator": "Indicator", "groundIndicator": "Ground", "range": radius},
-        ], children=[
-            node("Ground", (0, 0.03, 0), scale=(radius, 1, radius), children=[
-                shape("Disc", "Quad", MARK["Zone"], (0, 0, 0), (2, 2, 1), rot=(90, 0, 0)),
-            ]),
-            node("Indicator", (0, 4.5, 0), components=[
-                {"type": "OffScreenTarget", "targetColor": [1, 0.25, 0.2, 1], "sprite": "Sprites/Icons/CrowdMarker", "isCrowd": True},
-            ], children=[shape("Beacon", "Sphere", MARK["Beacon"], (0, 0, 0), (0.8, 0.8, 0.8))]),
-            node("Protesters", children=people),
-        ]))
-    for k in PICKUP_CLASSES:
-        write_json("Pickups/Pickup%d" % k, node("Pickup%d" % k, components=[
-            {"type": "SphereCollider", "isTrigger": True, "radius": 3.0, "center": [0, 1, 0]},
-            {"type": "OffScreenTarget", "targetColor": [0.2, 0.9, 0.4, 1], "sprite": "Sprites/Icons/PickupMarker", "cop": "Model",
-             "needArrowIndicator": False},
-        ], children=[
-            node("Model", (0, 1.2, 0), components=[{"type": "Spin", "axis": [0, 1, 0], "degreesPerSecond": 90}], children=[
-                shape("Badge", "Cylinder", MARK["Pickup"], (0, 0, 0), (1.6, 0.12, 1.6), rot=(90, 0, 0)),
-                shape("Star", "Box", CAR["Yellow"], (0, 0, 0), (0.7, 0.7, 0.26), rot=(0, 0, 45)),
-            ]),
-            node("Ground", (0, 0.04, 0), children=[
-                shape("Ring", "Cylinder", MARK["PickupRing"], (0, 0, 0), (4.5, 0.01, 4.5)),
-            ]),
-            node("TextPos", (0, 3.2, 0)),
-        ]))
-
-
 # ------------------------------------------------------------------ levels
 
 LEVELS = [
@@ -468,14 +406,14 @@ LEVELS = [
 
 
 class Level:
-    def __init__(self, index, spec):
+    def __init__(self, index, plan):
         self.i = index
-        self.spec = spec
+        self.plan = plan
         self.rnd = random.Random(7919 * (index + 1))
         self.heli = index in HELI_LEVELS
-        self.rows = spec["rows"]
+        self.rows = plan["rows"]
         self.z_streets = [BLOCK_Z * k for k in range(self.rows + 1)]   # horizontal streets at z = 0, 56, ...
-        self.z_min = -BLOCK_Z * 0.75
+        self.z_min = -BLOCK_Z * 1.5
         self.z_max = self.z_streets[-1] + BLOCK_Z * 0.6
         self.x_min = -BLOCK_X * 1.9
         self.x_max = BLOCK_X * 1.9
@@ -584,14 +522,16 @@ class Level:
             for c in range(cols):
                 bx = -inner_w / 2 + bw / 2 + c * (bw + gap)
                 bz = -inner_d / 2 + bd / 2 + r * (bd + gap)
-                children.append(self.building("Building%d" % k, bx, bz, bw, bd))
+                # The row facing the street to the north stays lower, so the
+                # camera behind the car sees over most of it.
+                children.append(self.building("Building%d" % k, bx, bz, bw, bd, north=(r == rows - 1)))
                 k += 1
         return node(name, (cx, 0, cz), children=children)
 
-    def building(self, name, x, z, w, d):
+    def building(self, name, x, z, w, d, north=False):
         rnd = self.rnd
-        top = 16 if self.heli else 30
-        h = round(rnd.choice([rnd.uniform(6, 11), rnd.uniform(9, 18), rnd.uniform(12, top)]), 1)
+        top = 14 if self.heli else (17 if north else 26)
+        h = round(rnd.choice([rnd.uniform(6, 11), rnd.uniform(9, min(18, top)), rnd.uniform(12, top)]), 1)
         ci = rnd.randrange(len(WALLS))
         kids = [
             box("Roof", ROOFS[ci], (0, 0.5 + 0.25 / h, 0), (0.92, 0.5 / h, 0.92)),
@@ -630,8 +570,8 @@ class Level:
 
     def placements(self):
         pts = self.route()
-        crowds = self.spec["crowds"]
-        pickups = self.spec["pickups"]
+        crowds = self.plan["crowds"]
+        pickups = self.plan["pickups"]
         # Crowds on crossings and side streets past the first crossing; pickups before them.
         crowd_spots = [p for p in pts[1:] if p[0] in ("cross", "side")]
         step = max(1, len(crowd_spots) // len(crowds))
@@ -665,14 +605,14 @@ class Level:
         return crowd_nodes, pickup_nodes
 
     def build(self):
-        spec = self.spec
+        plan = self.plan
         ground = box("Ground", CITY["Ground"], (0, -0.3, (self.z_min + self.z_max) / 2),
                      (self.x_max - self.x_min + 200, 0.4, self.z_max - self.z_min + 200), collider="box")
         crowds, pickups = self.placements()
-        skin = spec["skin"]
+        skin = plan["skin"]
         start = (0.0, 0.0, -26.0)
         m = {"type": "Map", "playerStartPos": "PlayerStart", "initCops": 0, "carSkinIndex": skin if skin is not None else 0,
-             "randomSkin": skin is None, "fov": spec["fov"], "isHelicopterMap": self.heli}
+             "randomSkin": skin is None, "fov": plan["fov"], "isHelicopterMap": self.heli}
         root = node("Map%d" % self.i, components=[m], children=[
             node("Sun", rot=(52, -32, 0), components=[
                 {"type": "Light", "lightType": "Directional", "color": [1, 0.97, 0.9, 1], "intensity": 1.0}]),
@@ -683,7 +623,7 @@ class Level:
             node("Crowds", children=crowds),
             node("Pickups", children=pickups),
         ])
-        self.summary = dict(level=self.i, heli=self.heli, fov=spec["fov"], skin=("random" if skin is None else skin),
+        self.summary = dict(level=self.i, heli=self.heli, fov=plan["fov"], skin=("random" if skin is None else skin),
                             crowds=[(c["template"].split("/")[1], c["transform"]["position"]) for c in crowds],
                             pickups=[(p["template"].split("/")[1], p["transform"]["position"]) for p in pickups],
                             rows=self.rows, start=start)
@@ -700,17 +640,17 @@ def readme(summaries):
         "Each level `Maps/MapN` is a grid of city blocks seen from above: three avenues along z (x = -48, 0, 48) crossed",
         "by streets every 56 m (z = 0, 56, ...), asphalt tagged \"street\" with lane marks, a broken yellow centre line and",
         "zebra crossings at every crossing; blocks with raised pavements and kerbs, buildings tagged \"Building\" (box",
-        "colliders, 6 to 30 m high, 16 m at most on helicopter levels) and a few parks. The vehicle starts at",
+        "colliders, 6 to 26 m high, 17 m at most in the row facing a street to the north, 14 m on helicopter levels)",
+        "and a few parks. The vehicle starts at",
         "`PlayerStart` (0, 0, -26) facing +z. The sun is a directional light in each level.",
         "",
-        "Crowds and pickups are nested template instances, so the crowd and squad work fills them in one place:",
+        "Crowds and pickups are nested template instances; `tools/gen_squad_content.py` writes them:",
         "",
-        "- `Crowds/Crowd1` .. `Crowds/Crowd6`: root `CrowdK` with a `SphereCollider` trigger (radius 7, 8, 9, 10, 11, 12 m),",
-        "  a `Crowd` (`indicator` = `Indicator`, `groundIndicator` = `Ground`), children `Ground` (the zone marker),",
-        "  `Indicator` (an `OffScreenTarget` with `isCrowd`) and `Protesters` (4, 6, 8, 10, 12, 15 stand-in figures).",
-        "- `Pickups/Pickup1` .. `Pickups/Pickup4`: root `PickupK` with a `SphereCollider` trigger (radius 3 m), an",
-        "  `OffScreenTarget` (`cop` = `Model`), children `Model` (spinning), `Ground` and `TextPos`. Meant to give 3, 4, 5",
-        "  and 6 units.",
+        "- `Crowds/Crowd1` .. `Crowds/Crowd6`: root `CrowdK` with its `SphereCollider` zone, a `Crowd`, and children",
+        "  `Ground` (the zone marker), `Indicator` (an `OffScreenTarget` with `isCrowd`) and `Protesters`; larger and",
+        "  fuller from 1 to 6.",
+        "- `Pickups/Pickup1` .. `Pickups/Pickup4`: root `PickupK` with a `SphereCollider` trigger, an `OffScreenTarget`",
+        "  and a `BonusCop` giving more units from 1 to 4.",
         "",
         "In a level they are named `Crowd0`, `Crowd1`, ... under `Crowds` and `Pickup0`, ... under `Pickups`.",
         "",
@@ -739,8 +679,7 @@ def main():
     player_rig()
     camera_rig()
     ui_templates()
-    crowd_templates()
-    summaries = [Level(i, spec).build() for i, spec in enumerate(LEVELS)]
+    summaries = [Level(i, plan).build() for i, plan in enumerate(LEVELS)]
     for rel, m in sorted(MATERIALS.items()):
         write_json("Materials/" + rel, m)
     readme(summaries)

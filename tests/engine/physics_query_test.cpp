@@ -195,3 +195,19 @@ TEST_F(QueryTest, BadInputFindsNothing) {
 }
 
 } // namespace
+
+namespace {
+// A thin slab (a street) above the ground: rays down through its centre plane hit it.
+TEST_F(QueryTest, RaysThroughAThinSlabsCentrePlaneHitIt) {
+    StaticBox("Ground", {0, -0.7f, 0}, {400, 1, 400});
+    GameObject* street = StaticBox("Street", {0, -0.05f, 58}, {14, 0.1f, 285});
+    struct Case { Vector3 from; };
+    for (const Case& c : {Case{{0, 40, 0}}, Case{{0, 40, 56}}, Case{{3, 40, 0}}, Case{{0, 40, 58}}, Case{{-6.9f, 40, 100}}}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.from, {0, -1, 0}, hit)) << c.from.x << "," << c.from.z;
+        EXPECT_EQ(hit.gameObject(), street) << c.from.x << "," << c.from.z;
+        EXPECT_NEAR(hit.point.y, 0.f, 1e-3f);
+        EXPECT_NEAR(hit.normal.y, 1.f, 1e-3f);
+    }
+}
+} // namespace
