@@ -1,13 +1,16 @@
 // One engine physics step (transform sync, Bullet step, write-back, contact
 // reports) against stepping the same Bullet world directly: 500 dynamic
 // boxes resting on a ground plane and 50 static trigger zones over them,
-// every object with a component that listens to its reports.
+// every object with a component that listens to its reports. Then raycasts:
+// 1000 rays (down, level and slanted) into a level-like scene of 500 boxes.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -98,6 +101,98 @@ void BM_EngineOverBulletRatio(benchmark::State& state) {
     state.counters["ratio"] = bulletTime > 0 ? engineTime / bulletTime : 0;
 }
 BENCHMARK(BM_EngineOverBulletRatio)->Unit(benchmark::kMillisecond);
+
+
+// A level: ground, thin street slabs, turned buildings and posts, 500 boxes in
+// all, plus a few cars (a body box with child boxes) parked on the streets.
+struct Level {
+    std::unique_ptr<Engine> eng;
+    struct R {
+        Vector3 origin, dir;
+    };
+    std::vector<R> rays;
+
+    Level() {
+        Log::SetConsole(false);
+        eng = std::make_unique<Engine>();
+        World& w = eng->world();
+        std::mt19937 rng(7);
+        auto u = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+        auto box = [&](const Vector3& pos, const Vector3& size, float yaw) {
+            GameObject* go = w.CreateObject("Box");
+            go->transform()->SetPosition(pos);
+            go->transform()->SetRotation(math::Euler(0, yaw, 0));
+            go->AddComponent<BoxCollider>()->size = size;
+        };
+        box({0, -0.7f, 0}, {400, 1, 400}, 0);
+        int n = 1;
+        for (int i = 0; i < 20; ++i, ++n) box({-190.f + 20.f * static_cast<float>(i), -0.05f, 0}, {14, 0.1f, 285}, 0);
+        for (; n < 350; ++n) box({u(-190, 190), u(3, 15), u(-140, 140)}, {u(4, 12), u(6, 30), u(4, 12)}, u(0, 90));
+        for (; n < 500; ++n) box({u(-190, 190), 1.5f, u(-140, 140)}, {0.3f, 3, 0.3f}, 0);
+        for (int i = 0; i < 10; ++i) {
+            GameObject* car = w.CreateObject("Car");
+            car->transform()->SetPosition({-190.f + 40.f * static_cast<float>(i), 0.6f, u(-100, 100)});
+            car->AddComponent<BoxCollider>()->size = {1.8f, 0.6f, 4.f};
+            auto* rb = car->AddComponent<Rigidbody>();
+            rb->isKinematic = true;
+            GameObject* cab = w.CreateObject("Cab", car->transform());
+            cab->transform()->SetLocalPosition({0, 0.6f, -0.3f});
+            cab->AddComponent<BoxCollider>()->size = {1.6f, 0.6f, 2.f};
+        }
+        for (int i = 0; i < 1000; ++i) {
+            Vector3 o(u(-190, 190), u(0.5f, 60), u(-140, 140));
+            Vector3 d;
+            switch (i % 3) {
+            case 0: d = {0, -1, 0}; break;                                                  // wheels, drops
+            case 1: d = {u(-1, 1), 0, u(-1, 1)}; break;                                     // lines of sight
+            default: d = {u(-0.5f, 0.5f), -1, u(-0.5f, 0.5f)}; break;                        // cameras
+            }
+            rays.push_back({o, d});
+        }
+        for (int i = 0; i < 5; ++i) eng->Frame(0.02);
+    }
+};
+
+void BM_Raycast1000(benchmark::State& state) {
+    Level l;
+    int64_t hits = 0;
+    for (auto _ : state) {
+        for (const auto& r : l.rays) {
+            RaycastHit hit;
+            hits += Physics::Raycast(r.origin, r.dir, hit, 500.f) ? 1 : 0;
+        }
+    }
+    state.counters["hits/1000"] = benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_Raycast1000)->Unit(benchmark::kMicrosecond);
+
+void BM_RaycastAll1000(benchmark::State& state) {
+    Level l;
+    int64_t hits = 0;
+    for (auto _ : state)
+        for (const auto& r : l.rays) hits += static_cast<int64_t>(Physics::RaycastAll(r.origin, r.dir, 500.f).size());
+    state.counters["hits/1000"] = benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_RaycastAll1000)->Unit(benchmark::kMicrosecond);
+
+// The same rays through Bullet's own closest-hit ray test, for scale.
+void BM_BulletRayTest1000(benchmark::State& state) {
+    Level l;
+    btDiscreteDynamicsWorld* world = l.eng->GetSystem<PhysicsSystem>()->bulletWorld();
+    int64_t hits = 0;
+    for (auto _ : state) {
+        for (const auto& r : l.rays) {
+            btVector3 from(r.origin.x, r.origin.y, r.origin.z);
+            Vector3 e = r.origin + math::Normalized(r.dir) * 500.f;
+            btVector3 to(e.x, e.y, e.z);
+            btCollisionWorld::ClosestRayResultCallback cb(from, to);
+            world->rayTest(from, to, cb);
+            hits += cb.hasHit() ? 1 : 0;
+        }
+    }
+    state.counters["hits/1000"] = benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_BulletRayTest1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -245,7 +245,10 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
                     auto now = Clock::now();
                     double dt = std::chrono::duration<double>(now - last).count();
                     last = now;
-                    engine.Frame(dt);
+                    // A scripted run keeps the script's game time whatever the
+                    // machine's load: the window then runs on the virtual clock too.
+                    if (script) engine.Frame();
+                    else engine.Frame(dt);
                     // Cap at about 60 frames a second when the swap does not wait.
                     auto spent = Clock::now() - now;
                     auto budget = std::chrono::microseconds(16000);

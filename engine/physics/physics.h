@@ -23,7 +23,10 @@
 // Queries see transforms as they are when called; changed collider fields
 // (size, radius, isTrigger, mesh) count from the next step or SyncTransforms().
 // Raycasts hit triggers unless told otherwise and never hit a collider they
-// start inside; overlaps list colliders in creation (instance id) order.
+// start inside; boxes, spheres, capsules and convex meshes are met exactly
+// (thin or huge ones alike), and of colliders hit at the same distance the
+// one created first counts as nearer. Overlaps list colliders in creation
+// (instance id) order.
 #include <cstdint>
 #include <initializer_list>
 #include <limits>

@@ -70,6 +70,7 @@ struct ColliderRec {
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
     std::vector<btScalar> meshVerts;
     std::vector<int> meshIdx;
+    std::vector<glm::dvec4> hullPlanes;   // convex mesh faces (outward normal, offset) for exact rays; empty when flat
 
     BodyRec* body = nullptr;   // body it moves with (member, or follower when a trigger)
     bool member = false;       // part of the body's own shape
@@ -142,6 +143,24 @@ struct PairState {
     ColliderRec* a;
     ColliderRec* b;
     bool trigger;
+};
+
+// One ray hit: the collider, the Bullet object it lives in, the distance along
+// the ray and the world normal facing the ray.
+struct RayHitRec {
+    ColliderRec* rec = nullptr;
+    const btCollisionObject* object = nullptr;
+    double distance = 0.0;
+    btVector3 normal{0, 0, 0};
+    int triangle = -1;   // concave meshes only
+};
+
+// Which colliders a ray sees: whole Bullet objects first (a static or trigger
+// object, or a body with all its members), then each collider in them.
+struct RayFilter {
+    virtual ~RayFilter() = default;
+    virtual bool AcceptActor(const Actor& a) const = 0;
+    virtual bool Accept(const ColliderRec& r) const = 0;
 };
 
 class Dispatcher;
@@ -241,11 +260,21 @@ struct Impl {
 
     // Queries (physics_queries.cpp).
     void PrepareQuery();
+    // Casts a ray of `length` along the unit `direction` (physics_raycast.cpp).
+    // Bullet's broadphase finds the objects; boxes, spheres, capsules and
+    // convex meshes are then tested exactly, concave meshes by Bullet. Rays
+    // that start inside a solid shape do not hit it. Closest mode leaves at
+    // most one hit (the nearest, the lower collider id on a tie); `all` leaves
+    // the nearest hit of every collider, unordered.
+    void CastRay(const Vector3& origin, const Vector3& direction, float length, const RayFilter& filter, bool all,
+                 std::vector<RayHitRec>& hits) const;
 
     static Impl* active;
 };
 
 Impl* ActiveImpl();
+// Face planes of the convex hull of packed xyz points; empty when the hull is flat.
+std::vector<glm::dvec4> HullPlanes(const std::vector<btScalar>& xyz);
 inline Actor* ActorOf(const btCollisionObject* o) { return o ? static_cast<Actor*>(o->getUserPointer()) : nullptr; }
 inline ColliderRec* RecOfShape(const btCollisionShape* s) { return s ? static_cast<ColliderRec*>(s->getUserPointer()) : nullptr; }
 

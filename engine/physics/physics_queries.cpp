@@ -48,49 +48,10 @@ struct QueryFilter {
     }
 };
 
-ColliderRec* RayRec(const btCollisionWorld::LocalRayResult& rr, int* triangle) {
-    Actor* a = ActorOf(rr.m_collisionObject);
-    if (!a) return nullptr;
-    if (a->single) {
-        if (rr.m_localShapeInfo && a->single->desc.kind == ColliderShape::Kind::Mesh) *triangle = rr.m_localShapeInfo->m_triangleIndex;
-        return a->single;
-    }
-    // Compound children report their child index here.
-    return rr.m_localShapeInfo ? a->At(rr.m_localShapeInfo->m_triangleIndex) : nullptr;
-}
-
-struct RayCallback : btCollisionWorld::RayResultCallback {
-    struct Hit {
-        ColliderRec* rec;
-        float fraction;
-        btVector3 normal;
-        int triangle;
-    };
+struct QueryRayFilter : RayFilter {
     QueryFilter filter;
-    bool all = false;
-    std::vector<Hit> hits;
-
-    // The default convex ray test loses precision on large shapes (a ground box).
-    RayCallback() { m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; }
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.AcceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorldSpace) override {
-        int triangle = -1;
-        ColliderRec* r = RayRec(rr, &triangle);
-        if (!filter.Accept(r)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? rr.m_hitNormalLocal : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
-        if (n.length2() > 0) n.normalize();
-        if (all) {
-            hits.push_back({r, rr.m_hitFraction, n, triangle});
-            return m_closestHitFraction;
-        }
-        m_closestHitFraction = rr.m_hitFraction;
-        m_collisionObject = rr.m_collisionObject;
-        hits.assign(1, {r, rr.m_hitFraction, n, triangle});
-        return rr.m_hitFraction;
-    }
+    bool AcceptActor(const Actor& a) const override { return a.single ? filter.Accept(a.single) : true; }
+    bool Accept(const ColliderRec& r) const override { return filter.Accept(&r); }
 };
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
@@ -116,13 +77,21 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
-bool RayInput(const Vector3& origin, const Vector3& direction, float maxDistance, btVector3& from, btVector3& to, float& length) {
+bool RayInput(const Vector3& origin, const Vector3& direction, float maxDistance, Vector3& dir, float& length) {
     if (!Finite(origin) || !Finite(direction) || math::IsZeroDirection(direction) || !(maxDistance > 0.f)) return false;
     length = std::min(maxDistance, 1e6f);
-    Vector3 d = glm::normalize(direction);
-    from = ToBt(origin);
-    to = ToBt(origin + d * length);
-    return true;
+    dir = glm::normalize(direction);
+    return Finite(dir);
+}
+
+RaycastHit ToHit(const RayHitRec& h, const Vector3& origin, const Vector3& dir) {
+    RaycastHit r;
+    r.collider = h.rec->collider;
+    r.point = Vector3(glm::dvec3(origin) + glm::dvec3(dir) * h.distance);
+    r.normal = FromBt(h.normal);
+    r.distance = static_cast<float>(h.distance);
+    r.triangleIndex = h.triangle;
+    return r;
 }
 
 Impl* ReadyImpl() {
@@ -255,22 +224,18 @@ void Physics::SyncTransforms() {
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
                       QueryTriggerInteraction q) {
     hit = RaycastHit{};
-    btVector3 from, to;
+    Vector3 dir;
     float length;
-    if (!RayInput(origin, direction, maxDistance, from, to, length)) return false;
+    if (!RayInput(origin, direction, maxDistance, dir, length)) return false;
     Impl* impl = ReadyImpl();
     if (!impl) return false;
-    RayCallback cb;
-    cb.filter.mask = layerMask;
-    cb.filter.triggers = HitsTriggers(q);
-    impl->world->rayTest(from, to, cb);
-    if (cb.hits.empty()) return false;
-    const auto& h = cb.hits.front();
-    hit.collider = h.rec->collider;
-    hit.point = FromBt(from.lerp(to, h.fraction));
-    hit.normal = FromBt(h.normal);
-    hit.distance = h.fraction * length;
-    hit.triangleIndex = h.triangle;
+    QueryRayFilter f;
+    f.filter.mask = layerMask;
+    f.filter.triggers = HitsTriggers(q);
+    std::vector<RayHitRec> hits;
+    impl->CastRay(origin, dir, length, f, false, hits);
+    if (hits.empty()) return false;
+    hit = ToHit(hits.front(), origin, dir);
     return true;
 }
 
@@ -291,33 +256,24 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int la
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                                             QueryTriggerInteraction q) {
     std::vector<RaycastHit> out;
-    btVector3 from, to;
+    Vector3 dir;
     float length;
-    if (!RayInput(origin, direction, maxDistance, from, to, length)) return out;
+    if (!RayInput(origin, direction, maxDistance, dir, length)) return out;
     Impl* impl = ReadyImpl();
     if (!impl) return out;
-    RayCallback cb;
-    cb.all = true;
-    cb.filter.mask = layerMask;
-    cb.filter.triggers = HitsTriggers(q);
-    impl->world->rayTest(from, to, cb);
-    // One hit per collider, its nearest; then nearest first.
-    auto& hits = cb.hits;
-    std::sort(hits.begin(), hits.end(), [](const RayCallback::Hit& a, const RayCallback::Hit& b) {
-        return a.rec->id != b.rec->id ? a.rec->id < b.rec->id : a.fraction < b.fraction;
+    QueryRayFilter f;
+    f.filter.mask = layerMask;
+    f.filter.triggers = HitsTriggers(q);
+    std::vector<RayHitRec> hits;
+    impl->CastRay(origin, dir, length, f, true, hits);
+    // One hit per collider, its nearest; then nearest first, ties by collider id.
+    std::sort(hits.begin(), hits.end(), [](const RayHitRec& a, const RayHitRec& b) {
+        return a.rec->id != b.rec->id ? a.rec->id < b.rec->id : a.distance < b.distance;
     });
-    hits.erase(std::unique(hits.begin(), hits.end(), [](const RayCallback::Hit& a, const RayCallback::Hit& b) { return a.rec == b.rec; }),
-               hits.end());
-    std::stable_sort(hits.begin(), hits.end(), [](const RayCallback::Hit& a, const RayCallback::Hit& b) { return a.fraction < b.fraction; });
-    for (const auto& h : hits) {
-        RaycastHit r;
-        r.collider = h.rec->collider;
-        r.point = FromBt(from.lerp(to, h.fraction));
-        r.normal = FromBt(h.normal);
-        r.distance = h.fraction * length;
-        r.triangleIndex = h.triangle;
-        out.push_back(r);
-    }
+    hits.erase(std::unique(hits.begin(), hits.end(), [](const RayHitRec& a, const RayHitRec& b) { return a.rec == b.rec; }), hits.end());
+    std::stable_sort(hits.begin(), hits.end(), [](const RayHitRec& a, const RayHitRec& b) { return a.distance < b.distance; });
+    out.reserve(hits.size());
+    for (const auto& h : hits) out.push_back(ToHit(h, origin, dir));
     return out;
 }
 

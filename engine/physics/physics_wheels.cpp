@@ -17,31 +17,19 @@ namespace {
 
 float Fin(float v, float fallback = 0.f) { return std::isfinite(v) ? v : fallback; }
 
-struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
-    WheelRay(const btVector3& from, const btVector3& to, const Impl* impl, const BodyRec* car, int layer)
-        : ClosestRayResultCallback(from, to), impl_(impl), car_(car), layer_(layer) {
-        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+// What a suspension ray stands on: solid colliders of other bodies and the
+// scene, on layers that collide with the wheel's.
+struct WheelRayFilter : RayFilter {
+    WheelRayFilter(const Impl* impl, const BodyRec* car, int layer) : impl_(impl), car_(car), layer_(layer) {}
+    bool AcceptActor(const Actor& a) const override {
+        if (a.kind == Actor::Kind::Trigger || (a.owner && a.owner == car_)) return false;
+        return a.single ? Accept(*a.single) : true;
     }
-    ColliderRec* rec = nullptr;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        Actor* a = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!a || a->kind == Actor::Kind::Trigger || (a->owner && a->owner == car_)) return false;
-        return a->single ? Accept(a->single) : true;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorldSpace) override {
-        Actor* a = ActorOf(rr.m_collisionObject);
-        ColliderRec* r = nullptr;
-        if (a) r = a->single ? a->single : (rr.m_localShapeInfo ? a->At(rr.m_localShapeInfo->m_triangleIndex) : nullptr);
-        if (!r || !Accept(r)) return m_closestHitFraction;
-        rec = r;
-        return ClosestRayResultCallback::addSingleResult(rr, normalInWorldSpace);
+    bool Accept(const ColliderRec& r) const override {
+        return !r.trigger && impl_->LayersCollide(layer_, r.collider->gameObject()->layer & 31);
     }
 
 private:
-    bool Accept(const ColliderRec* r) const {
-        return !r->trigger && impl_->LayersCollide(layer_, r->collider->gameObject()->layer & 31);
-    }
     const Impl* impl_;
     const BodyRec* car_;
     int layer_;
@@ -84,6 +72,7 @@ void Impl::SimulateWheels() {
     const float step = dt;
     std::vector<WheelWork> work;
     work.reserve(wheels.size());
+    std::vector<RayHitRec> rayHits;
     for (WheelCollider* w : wheels) {
         WheelWork x{};
         x.w = w;
@@ -100,20 +89,21 @@ void Impl::SimulateWheels() {
         x.top = ToBt(Finite(top) ? top : Vector3(0.f));
         float extension = x.travel;
         if (x.car) {
-            btVector3 to = x.top - x.up * (x.travel + x.radius);
-            WheelRay ray(x.top, to, this, x.car, w->gameObject()->layer & 31);
-            world->rayTest(x.top, to, ray);
-            if (ray.hasHit() && ray.rec) {
+            WheelRayFilter filter(this, x.car, w->gameObject()->layer & 31);
+            rayHits.clear();
+            CastRay(FromBt(x.top), FromBt(-x.up), x.travel + x.radius, filter, false, rayHits);
+            if (!rayHits.empty()) {
+                const RayHitRec& h = rayHits.front();
                 x.grounded = true;
-                float dist = ray.m_closestHitFraction * (x.travel + x.radius);
+                float dist = static_cast<float>(h.distance);
                 extension = std::clamp(dist - x.radius, 0.f, x.travel);
-                x.point = ray.m_hitPointWorld;
-                x.normal = ray.m_hitNormalWorld;
+                x.point = x.top - x.up * dist;
+                x.normal = h.normal;
                 if (x.normal.length2() > 0) x.normal.normalize();
                 else x.normal = x.up;
                 if (x.normal.dot(x.up) < 0) x.normal = -x.normal;
-                x.groundRec = ray.rec;
-                Actor* ga = ActorOf(ray.m_collisionObject);
+                x.groundRec = h.rec;
+                Actor* ga = ActorOf(h.object);
                 if (ga && ga->kind == Actor::Kind::Body && ga->owner) {
                     x.ground = ga->owner->body.get();
                     x.groundMovable = !ga->owner->kinematic;

@@ -342,6 +342,7 @@ void Impl::BuildShape(ColliderRec* r) {
     r->meshArray.reset();
     r->meshVerts.clear();
     r->meshIdx.clear();
+    r->hullPlanes.clear();
     r->volume = 0.f;
     const ColliderShape& d = r->desc;
     Vector3 s = glm::abs(r->scale);
@@ -408,6 +409,7 @@ void Impl::BuildShape(ColliderRec* r) {
             auto hull = std::make_unique<btConvexHullShape>(r->meshVerts.data(), nv, static_cast<int>(3 * sizeof(btScalar)));
             hull->setMargin(0.01f);
             r->shape = std::move(hull);
+            r->hullPlanes = HullPlanes(r->meshVerts);
         } else {
             if (r->meshIdx.empty()) {
                 Log::Warning("MeshCollider has no triangles: " + r->collider->transform()->Path());

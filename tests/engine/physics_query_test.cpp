@@ -1,5 +1,6 @@
 // Raycasts and overlap queries: hits, order, layer masks, triggers, bad input.
 #include <cmath>
+#include <functional>
 
 #include "physics_fixture.h"
 
@@ -211,3 +212,149 @@ TEST_F(QueryTest, RaysThroughAThinSlabsCentrePlaneHitIt) {
     }
 }
 } // namespace
+
+namespace {
+
+// Exact shapes: turned and tilted boxes, compound children with centres and a
+// scaled parent, grazing spheres and capsules, convex meshes, rays that start
+// inside. Each case builds its own scene at the origin.
+TEST_F(QueryTest, RaysMeetEachShapeExactly) {
+    auto box = [&](const std::string& name, const Vector3& pos, const Vector3& size, const Vector3& euler = Vector3(0.f)) {
+        GameObject* go = StaticBox(name, pos, size);
+        go->transform()->SetRotation(math::Euler(euler.x, euler.y, euler.z));
+        return go;
+    };
+    auto capsule = [&](const Vector3& pos, int direction) {
+        auto* c = Make("Capsule", pos)->AddComponent<CapsuleCollider>();
+        c->radius = 0.5f;
+        c->height = 3.f;
+        c->direction = direction;
+    };
+    // A body with two boxes: its own and a turned child's with an offset centre, all scaled by two.
+    auto car = [&] {
+        GameObject* root = Make("CarBody", Vector3(0, 0, 20));
+        root->transform()->SetRotation(math::Euler(0, 90, 0));
+        root->transform()->SetLocalScale(Vector3(2.f));
+        root->AddComponent<BoxCollider>();
+        root->AddComponent<Rigidbody>()->isKinematic = true;
+        GameObject* wing = Make("Wing", Vector3(0.f), root->transform());
+        wing->transform()->SetLocalPosition({3, 0, 0});
+        wing->transform()->SetLocalRotation(math::Euler(0, 45, 0));
+        wing->AddComponent<BoxCollider>()->center = {0, 0.5f, 0};
+    };
+    auto pyramid = [&] {
+        auto* m = Make("Pyramid", Vector3(0.f))->AddComponent<MeshCollider>();
+        m->convex = true;
+        m->SetMesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {0, 2, 0}}, {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4, 0, 2, 1, 0, 3, 2});
+    };
+    auto beyond = [&] { box("Beyond", Vector3(0, 0, 5), {4, 4, 1}); };
+    const Vector3 up(0, 1, 0), down(0, -1, 0), ahead(0, 0, 1);
+    const float g = std::sqrt(0.25f - 0.49f * 0.49f);   // how far short of the centre a ray 0.49 off a 0.5 radius enters
+    const Vector3 tilt = math::Euler(30, 0, 0) * up;
+    struct Case {
+        const char* label;
+        std::function<void()> build;
+        Vector3 from, dir;
+        const char* expected;   // nullptr: nothing is hit
+        Vector3 point, normal;
+    } cases[] = {
+        {"turned box", [&] { box("Box", Vector3(0, 0, 10), {2, 2, 2}, {0, 45, 0}); },
+         {0.5f, 0, 0}, ahead, "Box", {0.5f, 0, 10.f - std::sqrt(2.f) + 0.5f}, {0.7071068f, 0, -0.7071068f}},
+        {"tilted thin plate", [&] { box("Plate", Vector3(0.f), {4, 0.2f, 10}, {30, 0, 0}); },
+         {0, 10, 0}, down, "Plate", {0, 0.1f / std::cos(30.f * math::kDeg2Rad), 0}, tilt},
+        {"long slab turned onto z", [&] { box("Street", Vector3(0, -0.05f, 58), {285, 0.1f, 14}, {0, 90, 0}); },
+         {1, 40, 56}, down, "Street", {1, 0, 56}, up},
+        {"compound child face", car, {0.5f, 1, 0}, ahead, "Wing", {0.5f, 1, 14.f - std::sqrt(2.f) + 0.5f}, {0.7071068f, 0, -0.7071068f}},
+        {"compound child top", car, {0, 10, 14}, down, "Wing", {0, 2, 14}, up},
+        {"compound root top", car, {0, 10, 20}, down, "CarBody", {0, 1, 20}, up},
+        {"sphere grazed", [&] { Sphere("Ball", Vector3(0, 0, 10), 1.f, false, false); },
+         {0.999f, 0, 0}, ahead, "Ball", {0.999f, 0, 10.f - std::sqrt(1.f - 0.999f * 0.999f)}, {0.999f, 0, -std::sqrt(1.f - 0.999f * 0.999f)}},
+        {"sphere passed by", [&] { Sphere("Ball", Vector3(0, 0, 10), 1.f, false, false); },
+         {1.001f, 0, 0}, ahead, nullptr, {}, {}},
+        {"far sphere grazed", [&] { Sphere("Ball", Vector3(0, 0, 500), 0.5f, false, false); },
+         {0.49f, 0, 0}, ahead, "Ball", {0.49f, 0, 500.f - g}, {0.98f, 0, -2.f * g}},
+        {"capsule side grazed", [&] { capsule(Vector3(0, 0, 10), 1); },
+         {0.49f, 0, 0}, ahead, "Capsule", {0.49f, 0, 10.f - g}, {0.98f, 0, -2.f * g}},
+        {"capsule cap grazed", [&] { capsule(Vector3(0, 0, 10), 1); },
+         {0, 1.49f, 0}, ahead, "Capsule", {0, 1.49f, 10.f - g}, {0, 0.98f, -2.f * g}},
+        {"capsule cap passed over", [&] { capsule(Vector3(0, 0, 10), 1); },
+         {0, 1.51f, 0}, ahead, nullptr, {}, {}},
+        {"capsule end on", [&] { capsule(Vector3(0, 0, 10), 2); }, {0, 0, 0}, ahead, "Capsule", {0, 0, 8.5f}, {0, 0, -1}},
+        {"capsule from above", [&] { capsule(Vector3(0, 0, 10), 1); }, {0, 10, 10}, down, "Capsule", {0, 1.5f, 10}, up},
+        {"convex mesh face", pyramid, {0, 10, 0.5f}, down, "Pyramid", {0, 1, 0.5f}, {0, 0.4472136f, 0.8944272f}},
+        {"inside a turned box", [&] { box("Box", Vector3(0.f), {2, 2, 2}, {0, 45, 0}); beyond(); },
+         {0, 0, 0}, ahead, "Beyond", {0, 0, 4.5f}, {0, 0, -1}},
+        {"inside a sphere", [&] { Sphere("Ball", Vector3(0.f), 1.f, false, false); beyond(); },
+         {0.2f, 0, 0}, ahead, "Beyond", {0.2f, 0, 4.5f}, {0, 0, -1}},
+        {"inside a capsule's cap", [&] { capsule(Vector3(0.f), 1); beyond(); },
+         {0, 1.2f, 0}, ahead, "Beyond", {0, 1.2f, 4.5f}, {0, 0, -1}},
+        {"inside a compound child", car, {0, 1, 14}, up, nullptr, {}, {}},
+        {"inside a convex mesh", [&] { pyramid(); box("Below", Vector3(0, -3, 0), {4, 4, 4}); },
+         {0, 0.5f, 0}, down, "Below", {0, -1, 0}, up},
+        {"inside a thin slab", [&] {
+             box("Street", Vector3(0, -0.05f, 58), {14, 0.1f, 285});
+             box("Ground", Vector3(0, -0.7f, 0), {400, 1, 400});
+         }, {0, -0.05f, 58}, down, "Ground", {0, -0.2f, 58}, up},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (GameObject* go : world().Roots()) DestroyImmediate(go);
+        c.build();
+        RaycastHit hit;
+        bool any = Physics::Raycast(c.from, c.dir, hit, 1000.f);
+        auto all = Physics::RaycastAll(c.from, c.dir, 1000.f);
+        if (!c.expected) {
+            EXPECT_FALSE(any) << hit.gameObject()->name;
+            EXPECT_TRUE(all.empty());
+            continue;
+        }
+        ASSERT_TRUE(any);
+        EXPECT_EQ(hit.gameObject()->name, c.expected);
+        EXPECT_TRUE(Near(hit.point, c.point, 1e-4f)) << hit.point.x << " " << hit.point.y << " " << hit.point.z;
+        EXPECT_TRUE(Near(hit.normal, glm::normalize(c.normal), 1e-4f)) << hit.normal.x << " " << hit.normal.y << " " << hit.normal.z;
+        EXPECT_NEAR(hit.distance, glm::length(hit.point - c.from), 1e-4f);
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.front().collider, hit.collider);
+        EXPECT_NEAR(all.front().distance, hit.distance, 1e-6f);
+    }
+}
+
+// A convex mesh with no thickness has no inside: rays still meet its face.
+TEST_F(QueryTest, AFlatConvexMeshIsStillHit) {
+    auto* sheet = Make("Sheet", {0, 0, 0})->AddComponent<MeshCollider>();
+    sheet->convex = true;
+    sheet->SetMesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}, {0, 1, 2, 0, 2, 3});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.3f, 5, 0.2f}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, sheet);
+    EXPECT_NEAR(hit.point.y, 0.f, 0.02f);   // within its contact margin
+    EXPECT_NEAR(hit.normal.y, 1.f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast({1.5f, 5, 0}, {0, -1, 0}, hit));
+}
+
+// Colliders hit at the same distance come in creation order, whichever way
+// the broadphase met them; a compound's members are hit one by one.
+TEST_F(QueryTest, TiesGoToTheFirstCreatedCollider) {
+    GameObject* first = StaticBox("First", {0, 0, 5}, {2, 2, 1});
+    StaticBox("Second", {0, 0, 5}, {2, 2, 1});
+    GameObject* body = BodyBox("Body", {0, 0, 5}, {2, 2, 1}, 1.f, true);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject(), first);
+    EXPECT_EQ(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1})), (std::vector<std::string>{"First", "Second", "Body"}));
+
+    // A body's own box and its child's box along one ray: one hit each, nearest first.
+    GameObject* tail = Make("Tail", {0, 0, 8}, body->transform());
+    tail->AddComponent<BoxCollider>();
+    Physics::SyncTransforms();
+    auto hits = Physics::RaycastAll({0.3f, 0, 20}, {0, 0, -1}, 100.f);
+    EXPECT_EQ(Names(hits), (std::vector<std::string>{"Tail", "First", "Second", "Body"}));
+    ASSERT_EQ(hits.size(), 4u);
+    EXPECT_NEAR(hits[0].distance, 11.5f, 1e-4f);
+    EXPECT_EQ(hits[0].rigidbody(), body->GetComponent<Rigidbody>());
+    EXPECT_EQ(hits[0].transform(), body->transform());
+    EXPECT_NEAR(hits[3].distance, 14.5f, 1e-4f);
+}
+
+} // namespace
+

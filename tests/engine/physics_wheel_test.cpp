@@ -1,6 +1,7 @@
 // Wheel colliders on a four-wheel car: suspension, drive, brakes, steering,
 // sideways slip, template fields, and a long random-input soak.
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "physics_fixture.h"
@@ -275,6 +276,71 @@ TEST_F(WheelTest, WheelsActOnTheBodyTheyHangFrom) {
     EXPECT_EQ(WheelCollider::All().size(), 5u);
     loose->SetActive(false);
     EXPECT_EQ(WheelCollider::All().size(), 4u);
+}
+
+// The suspension rays stand on solid colliders of the scene and of other
+// bodies only: a thin street slab holds the car; a trigger, a collider on a
+// layer the car ignores and the car's own parts are passed through.
+TEST_F(WheelTest, SuspensionRaysPickWhatTheCarStandsOn) {
+    struct Case {
+        const char* label;
+        std::function<void(Car&)> build;
+        const char* standsOn;
+        float restY;
+    } cases[] = {
+        {"thin street slab", [&](Car&) { StaticBox("Street", {0, -0.05f, 58}, {14, 0.1f, 285}); }, "Street", kRestHeight},
+        {"trigger over the road", [&](Car&) { StaticBox("Zone", {0, 0.1f, 0}, {6, 0.2f, 8}, true); }, "Ground", kRestHeight - 0.2f},
+        {"plate on an ignored layer",
+         [&](Car&) {
+             StaticBox("Plate", {0, 0.05f, 0}, {6, 0.1f, 8})->layer = 9;
+             Physics::IgnoreLayerCollision(9, 0);
+         },
+         "Ground", kRestHeight - 0.2f},
+        {"the car's own skid plate",
+         [&](Car& car) {
+             GameObject* skid = Make("Skid", Vector3(0.f), car.root->transform());
+             skid->transform()->SetLocalPosition({0, 0.15f, 0});
+             skid->AddComponent<BoxCollider>()->size = {2.f, 0.1f, 3.2f};
+         },
+         "Ground", kRestHeight - 0.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (GameObject* go : world().Roots()) DestroyImmediate(go);
+        StaticBox("Ground", {0, -0.7f, 0}, {1000, 1, 1000});
+        Car car = MakeCar({0, 0.4f, 0});
+        c.build(car);
+        Steps(150);
+        EXPECT_NEAR(car.root->transform()->position().y, c.restY, 0.02f);
+        for (auto* w : car.wheels) {
+            WheelHit hit;
+            ASSERT_TRUE(w->GetGroundHit(hit));
+            EXPECT_EQ(hit.collider->gameObject()->name, c.standsOn);
+        }
+    }
+    Physics::IgnoreLayerCollision(9, 0, false);
+}
+
+// Along the street, over the stretch where convex-cast rays fell through it.
+TEST_F(WheelTest, CarDrivesAlongAThinStreetSlab) {
+    StaticBox("Ground", {0, -0.7f, 0}, {1000, 1, 1000});
+    GameObject* street = StaticBox("Street", {0, -0.05f, 58}, {14, 0.1f, 285});
+    Car car = MakeCar();
+    Steps(100);
+    car.Motor(0, 600);
+    float lowest = 1e9f;
+    int steps = 0;
+    for (; steps < 1500 && car.root->transform()->position().z < 62.f; ++steps) {
+        Steps(1);
+        lowest = std::min(lowest, car.root->transform()->position().y);
+        for (auto* w : car.wheels) {
+            WheelHit hit;
+            ASSERT_TRUE(w->GetGroundHit(hit)) << "z " << car.root->transform()->position().z;
+            ASSERT_EQ(hit.collider, street->GetComponent<Collider>()) << "z " << car.root->transform()->position().z;
+        }
+    }
+    EXPECT_GE(car.root->transform()->position().z, 62.f);
+    EXPECT_GT(lowest, kRestHeight - 0.05f);
 }
 
 TEST_F(WheelTest, TemplatesSetWheelFields) {
