@@ -243,7 +243,7 @@ def car_node():
         {"type": "BoxCollider", "center": [0, 0.72, 0], "size": [2.1, 1.44, 4.6]},
         # The wheel-collider controller stays off until its driving lands: the mover drives the car.
         {"type": "VehicleControl", "enabled": False, "activeControl": True, "joystickControlled": True},
-        {"type": "MvtController", "Saws": "Car/Saws", "Engine": "Car", "maxSpeed": 50, "accelationFactor": 0.25},
+        {"type": "MvtController", "Grenade": "Weapons/Grenade", "Saws": "Car/Saws", "Engine": "Car", "maxSpeed": 50, "accelationFactor": 0.25},
         {"type": "AudioSource", "clip": "Sounds/Vehicle/CarEngine", "loop": True, "playOnAwake": True, "volume": 0},
     ], children=children)
 
@@ -300,22 +300,14 @@ def heli_node():
     ]
     return node("Helicopter", (0, HELI_HEIGHT, 0), active=False, components=[
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
-        {"type": "HeliController", "MissileLauncher": "Helicopter/Body/Launcher", "Engine": "Helicopter", "maxSpeed": 25},
+        {"type": "HeliController", "Missile": "Weapons/Missile", "MissileLauncher": "Helicopter/Body/Launcher", "Engine": "Helicopter", "maxSpeed": 25},
         {"type": "AudioSource", "clip": "Sounds/Vehicle/HeliRotor", "loop": True, "playOnAwake": True, "volume": 0},
     ], children=children)
 
 
 def cop_node():
-    c = COP
-    return node("Cop", active=False, components=[
-        {"type": "Rigidbody", "mass": 80, "constraints": 112},
-        {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.4, "height": 1.8},
-        {"type": "CopPlayer"},
-    ], children=[
-        shape("Body", "Capsule", c["Uniform"], (0, 0.75, 0), (0.7, 0.55, 0.5)),
-        shape("Head", "Sphere", c["Skin"], (0, 1.52, 0), (0.42, 0.42, 0.42)),
-        cyl("Cap", c["Cap"], (0, 1.74, 0.02), (0.46, 0.05, 0.46)),
-    ])
+    # The on-foot cop (model, attack clip, body) is its own template.
+    return {"template": "Player/CopPlayer", "name": "Cop", "active": False}
 
 
 def player_rig():

@@ -245,6 +245,7 @@ def gen_protesters():
         look, _ = humanoid(shirt, skin, 1, extras, head_extras, jeans)
         write("Protesters/Protester%d" % i, {
             "name": "Protester%d" % i,
+            "layer": 10,   # what the weapon buttons aim at
             "components": [{"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
                            {"type": "Protester", "hitPosition": "HitPos", "protesterAnimater": "Model",
                             "selfRender": "Model/Body/Torso", "health": 4, "hitRate": 3, "damage": 1, "range": 3}],

@@ -1,6 +1,7 @@
 // The player on the shipped scene: vehicle choice per level, the reset before
 // each level, brake and rigid body by state and finger, skins, stepping out,
 // the distance volume and the delayed win.
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/data/template.h"
 #include "game/data_manager.h"
@@ -216,14 +217,15 @@ TEST_F(PlayerTest, SteppingOutPlacesTheCopThreeUnitsLeftAndSteppingBackHidesIt) 
         engine::Transform* v = p->currentVehicule->transform();
         v->SetRotation(engine::math::Euler(0, c.yaw, 0));
         Vector3 expected = v->position() - v->right() * 3.f;
-        int inits = p->cop->initCount();
 
         p->GoOut();
         EXPECT_TRUE(p->isOut);
         EXPECT_TRUE(p->cop->gameObject()->activeSelf());
         EXPECT_LT(glm::length(p->cop->transform()->position() - expected), 1e-4f);
         EXPECT_NEAR(glm::length(p->cop->transform()->position() - v->position()), 3.f, 1e-4f);
-        EXPECT_EQ(p->cop->initCount(), inits + 1);
+        // Init ran on the shown cop: its attack loop is on (showing resets the animator).
+        ASSERT_TRUE(p->cop->copAnimator);
+        EXPECT_TRUE(p->cop->copAnimator->GetBool("Attacking"));
         EXPECT_EQ(Prio(), (Priorities{10, 10, 20}));
 
         p->cop->transform()->SetPosition(expected + Vector3(5, 0, 5));   // it ran somewhere
