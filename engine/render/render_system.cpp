@@ -145,6 +145,10 @@ void RenderSystem::RenderNow() {
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
         gl_->Present(dw, dh);
         SDL_GL_SwapWindow(window_);
+    } else {
+        // Nothing presents offscreen frames, so nothing makes the driver wait
+        // for them: without this, queued frames pile up in its memory.
+        glFinish();
     }
 }
 
