@@ -5,10 +5,12 @@
 #include "game/cop.h"
 #include "game/cop_spawner.h"
 #include "game/game.h"
+#include "game/grenade.h"
 #include "game/heli_controller.h"
 #include "game/map.h"
 #include "game/mvt_controller.h"
 #include "game/player.h"
+#include "game/rocket.h"
 
 namespace menu_game_squad {
 
@@ -80,12 +82,14 @@ void FireWeapon() {
         engine::GameObject* launcher = heli ? heli->MissileLauncher.Get() : nullptr;
         engine::Transform* level = LevelTransform();
         if (!heli || !heli->Missile || !launcher || !level) return;
-        engine::Instantiate(heli->Missile, launcher->transform()->position(), engine::math::Identity(), level);
+        engine::GameObject* go = engine::Instantiate(heli->Missile, launcher->transform()->position(), engine::math::Identity(), level);
+        if (Rocket* r = go ? go->GetComponent<Rocket>() : nullptr) r->SetTarget(heli->ClosestTarget());
     } else if (Current(p->car)) {
         MvtController* car = p->mvtController.Get();
         engine::Transform* level = LevelTransform();
         if (!car || !car->Grenade || !level) return;
-        engine::Instantiate(car->Grenade, car->transform()->position(), engine::math::Identity(), level);
+        engine::GameObject* go = engine::Instantiate(car->Grenade, car->transform()->position(), engine::math::Identity(), level);
+        if (Grenade* g = go ? go->GetComponent<Grenade>() : nullptr) g->SetTarget(car->ClosestTarget());
     }
 }
 
