@@ -83,6 +83,7 @@ void FireWeapon() {
         engine::Transform* level = LevelTransform();
         if (!heli || !heli->Missile || !launcher || !level) return;
         engine::GameObject* go = engine::Instantiate(heli->Missile, launcher->transform()->position(), engine::math::Identity(), level);
+        // Aimed before its first frame; no target in range leaves it none.
         if (Rocket* r = go ? go->GetComponent<Rocket>() : nullptr) r->SetTarget(heli->ClosestTarget());
     } else if (Current(p->car)) {
         MvtController* car = p->mvtController.Get();

@@ -7,6 +7,7 @@
 #include "game/extensions.h"
 #include "game/game.h"
 #include "screens/menu_game.h"
+#include "screens/menu_home.h"
 
 void MenuUpgrade::CheckUnitUnlock() {
     Game* game = GAME.Get();
@@ -25,5 +26,17 @@ void MenuUpgrade::CheckUnitUnlock() {
         else menuGame->DeActivateButtonHolder(buttons[i]);
     }
 }
+
+void MenuUpgrade::Back() {
+    gameObject()->SetActive(false);
+    // The showcase scene the home screen opened with this screen goes too.
+    Game* g = GAME.Get();
+    if (MenuHome* home = g ? g->menuHome.Get() : nullptr; home && home->upgradeScene) home->upgradeScene->SetActive(false);
+    Game* game = GAME.Get();
+    if (game && game->menuHome) game->menuHome->Display();
+    else engine::Log::Error("MenuUpgrade: no home screen to go back to");
+}
+
+void MenuUpgrade::Reflect(engine::TypeBuilder<MenuUpgrade>& t) { t.Method("Back", &MenuUpgrade::Back); }
 
 ENGINE_REGISTER_COMPONENT(MenuUpgrade, QXBehaviour)

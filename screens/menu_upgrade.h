@@ -4,6 +4,7 @@
 // (the showcases, browsing and upgrades come with the upgrade screen).
 #include <string>
 
+#include "engine/core/registry.h"
 #include "game/qx_behaviour.h"
 
 class MenuUpgrade : public QXBehaviour {
@@ -14,4 +15,8 @@ public:
     // Spawn bar width by "SPACING", and the holders of the five unlockable
     // units on the in-game screen by their saved unlocks.
     void CheckUnitUnlock();
+    // Until the upgrade screen itself exists, its back button is the way home.
+    void Back();
+
+    static void Reflect(engine::TypeBuilder<MenuUpgrade>& t);
 };

@@ -7,10 +7,12 @@
 #include "game/cop.h"
 #include "game/cop_spawner.h"
 #include "game/crowd.h"
+#include "game/grenade.h"
 #include "game/heli_controller.h"
 #include "game/map.h"
 #include "game/mvt_controller.h"
 #include "game/player.h"
+#include "game/rocket.h"
 #include "screens/menu_team.h"
 #include "screens_fixture.h"
 
@@ -262,6 +264,46 @@ TEST_F(SceneBindingsTest, DisplayCountersWritesTheSpawnersPerKindCounters) {
     m->DisplayCounters();
     EXPECT_EQ(m->TextCop->text, "7");
     EXPECT_EQ(m->TextGoose->text, "0") << "a short list reads as zero, not past its end";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuGameSquadTest, TheShippedWeaponsAreAimedAtTheClosestTarget) {
+    Launch();
+    Play();
+    EnterZone();
+    eng().Advance(0.3);
+    engine::Transform* expected = player()->mvtController->ClosestTarget();
+    ASSERT_NE(expected, nullptr) << "a protester within the car's target box";
+    ASSERT_TRUE(Tap(menuGame()->bWeapon.Get()));
+    auto grenades = game()->map()->gameObject()->GetComponentsInChildren<Grenade>();
+    ASSERT_EQ(grenades.size(), 1u);
+    EXPECT_EQ(grenades[0]->target(), expected);
+
+    // Far from everything: fired all the same, with no target.
+    LeaveZone();
+    DriveTo(Vector3(0, 0, -200));
+    eng().Advance(5.1);
+    ASSERT_EQ(player()->mvtController->ClosestTarget(), nullptr);
+    ASSERT_TRUE(Tap(menuGame()->bWeapon.Get()));
+    grenades = game()->map()->gameObject()->GetComponentsInChildren<Grenade>();
+    ASSERT_FALSE(grenades.empty());
+    EXPECT_EQ(grenades.back()->target(), nullptr);
+
+    // The helicopter's missile, with the crowd in its target box.
+    player()->SetVehicule(true);
+    Vector3 near = crowd()->transform()->position() - Vector3(0, 0, HeliController::kSearchOffsetZ);
+    player()->helicopter->transform()->SetPosition(near);
+    eng().Advance(5.1);
+    engine::Transform* aim = player()->heliController->ClosestTarget();
+    ASSERT_NE(aim, nullptr);
+    // Pressed between frames: this close to the ground the missile hits at its first step.
+    menuGame()->bWeapon->Press();
+    auto missiles = game()->map()->gameObject()->GetComponentsInChildren<Rocket>();
+    ASSERT_EQ(missiles.size(), 1u);
+    EXPECT_EQ(missiles[0]->target(), aim);
 }
 
 } // namespace

@@ -166,6 +166,23 @@ TEST_F(MenuGameTest, WeaponAndSawCooldownsRefillTheirButtonOverTheirDuration) {
     }
 }
 
+TEST_F(MenuGameTest, ACooldownStartedAgainRunsItsFullLengthFromThen) {
+    Launch();
+    Play();
+    Button* b = menuGame()->bWeapon.Get();
+    menuGame()->PushButtonWeapon(b, 5);
+    eng().Advance(2);
+    int ready = PlaysOf("WeaponReady");
+    menuGame()->PushButtonWeapon(b, 5);   // a scene binding may start it again
+    eng().Advance(3.5);
+    EXPECT_FALSE(b->interactable) << "the first cooldown does not end the second early";
+    EXPECT_EQ(PlaysOf("WeaponReady"), ready);
+    eng().Advance(1.7);
+    EXPECT_TRUE(b->interactable);
+    EXPECT_EQ(PlaysOf("WeaponReady"), ready + 1) << "ready once";
+    EXPECT_FLOAT_EQ(Scale(b).x, 1.f);
+}
+
 TEST_F(MenuGameTest, SkipButtonShowsTenSecondsOfGameTimeAfterEachShowing) {
     Launch();
     Play();

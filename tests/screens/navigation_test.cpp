@@ -82,6 +82,14 @@ TEST_F(NavigationTest, UpgradesReplacesTheHomeScreenAndTeamOpensOverIt) {
     EXPECT_TRUE(scene->activeSelf());
     EXPECT_FALSE(Shown(home));
     EXPECT_EQ(game()->state(), States::Home);
+
+    // Its back button is the way home: the player is never left on an empty screen.
+    auto* back = home->menuUpgrade->transform()->Find("bBack");
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(Tap(back->gameObject()->GetComponent<engine::Button>()));
+    EXPECT_FALSE(home->menuUpgrade->activeSelf());
+    EXPECT_FALSE(scene->activeSelf());
+    EXPECT_TRUE(Shown(home));
 }
 
 TEST_F(NavigationTest, SettingsWithoutASettingsPanelIsReportedNotACrash) {
