@@ -2,7 +2,8 @@
 // player's own weapons: its crowd cleared by the on-foot cop alone (the cop
 // runs at the protesters with the stick, hits them, and walks back into the
 // car at its first impact after the last one falls), and cleared by grenades
-// thrown at the car's weapon target. Both end in Win.
+// thrown with the in-game screen's weapon button at the car's weapon target.
+// Both end in Win.
 #include <cstdlib>
 
 #include "engine/prefs/prefs.h"
@@ -11,6 +12,8 @@
 #include "game/grenade.h"
 #include "game/mvt_controller.h"
 #include "kit/boot.h"
+#include "engine/ui/selectable.h"
+#include "screens/menu_game.h"
 #include "squad_fixture.h"
 
 using namespace squad_test;
@@ -74,14 +77,14 @@ protected:
         if (glm::length(d) < cop()->stopDistance * 0.6f) stick()->EndScripted();
         else stick()->BeginScripted(engine::Vector2(d.x, d.z) / glm::length(d));
     }
-    // The weapon button's fire on the car: the car mover's grenade at its
-    // position, aimed at its closest target.
-    void ThrowGrenade() {
-        MvtController* m = player()->mvtController.Get();
-        engine::GameObject* go = engine::Instantiate(m->Grenade, m->transform()->position(), engine::math::Identity(),
-                                                     game()->map()->gameObject()->transform());
-        ASSERT_NE(go, nullptr);
-        go->GetComponent<Grenade>()->SetTarget(m->ClosestTarget());
+    // The in-game screen's weapon button, shown as the weapon bonus shows it.
+    void PressWeapon() {
+        MenuGame* m = game()->menuGame.Get();
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(m->bWeapon);
+        m->bWeapon->gameObject()->SetActive(true);
+        ASSERT_TRUE(m->bWeapon->interactable) << "still cooling down";
+        m->bWeapon->Press();
     }
 };
 
@@ -117,8 +120,8 @@ TEST_F(WeaponsEndToEnd, Map0ClearedByGrenades) {
     int thrown = 0;
     for (; thrown < 12 && !crowd->crowdDead; ++thrown) {
         ASSERT_NE(player()->mvtController->ClosestTarget(), nullptr);
-        ThrowGrenade();
-        eng().Advance(5.0);   // the weapon button's cooldown
+        PressWeapon();
+        eng().Advance(5.1);   // the weapon button's cooldown
     }
     EXPECT_TRUE(crowd->crowdDead);
     EXPECT_EQ(PlaysOf("Launch") - PlaysOf("LaunchMissile"), thrown);
@@ -146,7 +149,7 @@ TEST_F(WeaponsEndToEnd, ScreenshotsOfTheOnFootCopAndABlast) {
     player()->GoOut();   // back into the car
     eng().Advance(2.0);  // the car camera settles
     ASSERT_FALSE(crowd->crowdDead);
-    ThrowGrenade();
+    PressWeapon();
     eng().Advance(0.55);
     EXPECT_TRUE(rs->SaveScreenshot(base + "_grenade.png"));   // in flight, with its trail
     eng().Advance(0.55);
