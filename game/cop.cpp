@@ -11,6 +11,7 @@
 #include "game/cop_spawner.h"
 #include "game/crowd.h"
 #include "game/data_manager.h"
+#include "game/unit_hit.h"
 #include "game/game.h"
 #include "game/map.h"
 #include "game/player.h"
@@ -169,11 +170,7 @@ void Cop::GiveDamge() {
 
 void Cop::TakeDamage(float dmg) {
     engine::Log::Info("taking damage from a protestor : o !!!! ");
-    VfxManager* vfx = GAME ? GAME->vfxManager.Get() : nullptr;
-    std::shared_ptr<engine::Template> splash = vfx ? vfx->GetTemplate("SplashCop") : nullptr;
-    if (engine::Animator* a = copAnimator.Get()) a->SetTrigger("GetHit");
-    if (engine::GameObject* hp = hitPosition.Get(); hp && vfx)
-        vfx->PlayVfx(splash, hp->transform()->position(), engine::math::Identity(), 2.5f);
+    squad::ShowUnitHit(copAnimator.Get(), hitPosition.Get());
     health -= dmg;
     if (health <= 0) {
         Die();

@@ -934,10 +934,10 @@ def reg(rel, w, h, use, fn, border=None):
 # ---------------------------------------------------------------------------
 
 def _render(index):
-    spec = SPRITES[index]
-    im = spec["fn"]()
-    if (im.w, im.h) != (spec["w"], spec["h"]):
-        raise ValueError("%s: drew %dx%d, registered %dx%d" % (spec["path"], im.w, im.h, spec["w"], spec["h"]))
+    entry = SPRITES[index]
+    im = entry["fn"]()
+    if (im.w, im.h) != (entry["w"], entry["h"]):
+        raise ValueError("%s: drew %dx%d, registered %dx%d" % (entry["path"], im.w, im.h, entry["w"], entry["h"]))
     raw = im.rgba()
     return index, png_bytes(im.w, im.h, raw), raw
 
@@ -1002,26 +1002,26 @@ def write_docs(results):
              "Nine-slice borders (left, bottom, right, top, in pixels) are listed here and in `slices.json`.",
              "Sprites described as tintable are drawn white or light so that an image colour tints them.", ""]
     groups = {}
-    for spec in SPRITES:
-        top = spec["path"].split("/")[0]
-        groups.setdefault(top, []).append(spec)
+    for entry in SPRITES:
+        top = entry["path"].split("/")[0]
+        groups.setdefault(top, []).append(entry)
     titles = {"UI": "Interface pieces", "Icons": "Icons", "Units": "Squad unit icons", "I18n": "Language flags",
               "World": "World markers"}
     for top in sorted(groups):
         lines += ["## " + titles.get(top, top), "", "| sprite | size | use |", "|---|---|---|"]
-        for spec in sorted(groups[top], key=lambda s: s["path"]):
-            use = spec["use"]
-            if spec["border"]:
-                use += " Nine-slice border %s." % (tuple(spec["border"]),)
-            lines.append("| `Sprites/%s` | %d x %d | %s |" % (spec["path"], spec["w"], spec["h"], use))
+        for entry in sorted(groups[top], key=lambda s: s["path"]):
+            use = entry["use"]
+            if entry["border"]:
+                use += " Nine-slice border %s." % (tuple(entry["border"]),)
+            lines.append("| `Sprites/%s` | %d x %d | %s |" % (entry["path"], entry["w"], entry["h"], use))
         lines.append("")
     lines += ["## Left out", ""] + ["- " + x for x in LEFT_OUT] + [""]
     with open(os.path.join(DEST, "README.md"), "w") as f:
         f.write("\n".join(lines))
     slices = {}
-    for spec in sorted(SPRITES, key=lambda s: s["path"]):
-        if spec["border"]:
-            slices["Sprites/" + spec["path"]] = list(spec["border"])
+    for entry in sorted(SPRITES, key=lambda s: s["path"]):
+        if entry["border"]:
+            slices["Sprites/" + entry["path"]] = list(entry["border"])
     with open(os.path.join(DEST, "slices.json"), "w") as f:
         f.write("{\n" + ",\n".join('  "%s": [%s]' % (k, ", ".join(str(v) for v in b)) for k, b in slices.items())
                 + "\n}\n")
@@ -1049,10 +1049,10 @@ def main(argv):
             return 2
         i += 1
     seen = set()
-    for spec in SPRITES:
-        if spec["path"] in seen:
-            raise ValueError("duplicate sprite " + spec["path"])
-        seen.add(spec["path"])
+    for entry in SPRITES:
+        if entry["path"] in seen:
+            raise ValueError("duplicate sprite " + entry["path"])
+        seen.add(entry["path"])
     todo = [n for n, s in enumerate(SPRITES) if not only or any(o in s["path"] for o in only)]
     # biggest first so the pool stays busy to the end
     todo.sort(key=lambda n: -SPRITES[n]["w"] * SPRITES[n]["h"])
@@ -1075,8 +1075,8 @@ def main(argv):
                     os.remove(os.path.join(dirpath, fn))
     total = 0
     for n in sorted(results):
-        spec = SPRITES[n]
-        out = os.path.join(DEST, spec["path"] + ".png")
+        entry = SPRITES[n]
+        out = os.path.join(DEST, entry["path"] + ".png")
         os.makedirs(os.path.dirname(out), exist_ok=True)
         with open(out, "wb") as f:
             f.write(results[n][0])

@@ -21,16 +21,16 @@ std::shared_ptr<AudioClip> Decode(SDL_RWops* rw, const std::string& name, const 
         Log::Error("AudioClip: cannot read " + what + ": " + SDL_GetError());
         return nullptr;
     }
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &buf, &len)) {
         Log::Error("AudioClip: cannot read " + what + ": " + SDL_GetError());
         return nullptr;
     }
-    const int outChannels = spec.channels == 1 ? 1 : 2;
+    const int outChannels = wavFormat.channels == 1 ? 1 : 2;
     SDL_AudioCVT cvt;
-    int need = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, outChannels, spec.freq);
+    int need = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, outChannels, wavFormat.freq);
     if (need < 0) {
         Log::Error("AudioClip: cannot convert " + what + ": " + SDL_GetError());
         SDL_FreeWAV(buf);
@@ -58,7 +58,7 @@ std::shared_ptr<AudioClip> Decode(SDL_RWops* rw, const std::string& name, const 
     const int frames = static_cast<int>(outBytes / frameBytes);
     std::vector<int16_t> pcm(static_cast<size_t>(frames) * outChannels);
     if (!pcm.empty()) std::memcpy(pcm.data(), work.data(), pcm.size() * sizeof(int16_t));
-    return AudioClip::Create(name, frames, outChannels, spec.freq, std::move(pcm));
+    return AudioClip::Create(name, frames, outChannels, wavFormat.freq, std::move(pcm));
 }
 
 [[maybe_unused]] const bool kWavLoader = [] {

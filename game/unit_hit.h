@@ -1,0 +1,11 @@
+#pragma once
+// What a squad member shows when a protester hits it, deployed or on foot:
+// the hit animation and the "SplashCop" effect at its hit point.
+namespace engine {
+class Animator;
+class GameObject;
+}
+
+namespace squad {
+void ShowUnitHit(engine::Animator* animator, engine::GameObject* hitPosition);
+} // namespace squad
