@@ -28,7 +28,13 @@ GamesService::~GamesService() { Stop(); }
 
 int GamesService::Start(const std::string& host, int port) {
     Stop();
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        uploads_.clear();
+    }
     server_ = std::make_unique<httplib::Server>();
+    // One request a connection: a stop never waits on an idle kept-alive one.
+    server_->set_keep_alive_max_count(1);
     server_->Post("/v6/analytics/session", [this](const httplib::Request& req, httplib::Response& res) {
         Upload u{req.path, req.get_header_value("Content-Type"), req.body};
         {

@@ -27,7 +27,8 @@ public:
     GamesService(const GamesService&) = delete;
     GamesService& operator=(const GamesService&) = delete;
 
-    // Listens on host:port (port 0: any free port). Returns the port, or -1.
+    // Listens on host:port (port 0: any free port), forgetting earlier
+    // uploads. Returns the port, or -1.
     int Start(const std::string& host = "127.0.0.1", int port = 0);
     void Stop();
     int port() const { return port_; }
