@@ -228,13 +228,13 @@ def wheel_smoke():
     # One wheel's tyre smoke: emits while the controller switches its emission on.
     write_json("Effects/WheelSmoke", node("WheelSmoke", components=[{
         "type": "ParticleSystem",
-        "main": {"duration": 1, "loop": True, "startLifetime": [0.8, 1.4], "startSpeed": [0.4, 1.2], "startSize": [0.9, 1.6],
-                 "startColor": [0.78, 0.78, 0.78, 0.7], "gravityModifier": -0.03, "simulationSpace": "World",
-                 "playOnAwake": True, "maxParticles": 160},
-        "emission": {"enabled": False, "rateOverTime": 45},
+        "main": {"duration": 1, "loop": True, "startLifetime": [0.9, 1.5], "startSpeed": [0.4, 1.2], "startSize": [1.2, 2.0],
+                 "startColor": [0.78, 0.78, 0.78, 0.8], "gravityModifier": -0.03, "simulationSpace": "World",
+                 "playOnAwake": True, "maxParticles": 200},
+        "emission": {"enabled": False, "rateOverTime": 60},
         "shape": {"enabled": True, "shapeType": "Sphere", "radius": 0.25},
-        "colorOverLifetime": {"enabled": True, "start": [1, 1, 1, 0.75], "end": [1, 1, 1, 0]},
-        "sizeOverLifetime": {"enabled": True, "start": 0.6, "end": 2.2},
+        "colorOverLifetime": {"enabled": True, "start": [1, 1, 1, 0.85], "end": [1, 1, 1, 0]},
+        "sizeOverLifetime": {"enabled": True, "start": 0.6, "end": 2.4},
     }]))
 
 
