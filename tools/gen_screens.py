@@ -122,9 +122,82 @@ def menu_home():
         label("Hint", "Clear every crowd with your squad!", 50, rect((0.5, 0), (0, 250), (1100, 90)), outline=5),
         # Driven by their own screens; they open over the home screen.
         node("BonusMenu", [stretch(), {"type": "BMReward"}], active=False),
-        node("MenuTeam", [stretch(), {"type": "MenuTeam"}], active=False),
+        menu_team(),
     ], active=True)
     return root
+
+
+# ---------------------------------------------------------------------------
+# Team composition (opens over the home screen)
+# ---------------------------------------------------------------------------
+
+# Cards in the screen's order (AllButton): team id, sprite, caption, unlock key,
+# saved level that unlocks it (None: only a rewarded ad does). The keys share
+# the store with the units' level and unlock keys, so they are names of their own.
+# The screen is part of the home screen's template: its paths start there.
+TEAM = "MenuTeam/"
+TEAM_CARDS = [
+    (0, "Cop", "COP", "COPUNLOCK", None),
+    (1, "Dog", "DOG", "TEAMDOG", 2),
+    (2, "Shield", "SHIELD", "TEAMSHIELD", 5),
+    (3, "Bear", "BEAR", "TEAMBEAR", 7),
+    (4, "Goose", "GOOSE", "TEAMGOOSE", None),
+    (5, "Giant", "GIANT", "TEAMGIANT", None),
+]
+TEAM_SLOT = 330
+TEAM_SLOT_STEP = 380          # more than the 250 a dragged card lights a slot from
+TEAM_CARD = (370, 520)
+SLOT_UNLIT = [0, 0, 0, 0.36]  # the tint a slot goes back to when a card leaves it
+
+
+def team_card(unit_id, kind, caption, key, level):
+    path = TEAM + "characterBox/Card" + kind
+    return node("Card" + kind, [
+        rect(size=TEAM_CARD),
+        image("Sprites/UI/UnitCard", raycast=True, imageType="Sliced"),
+        {"type": "MenuTeamUnit", "ID": unit_id, "name": key, "Ads": path + "/AdVideo",
+         "BannerLevel": path + "/LevelBanner", "Lock": path + "/Lock"},
+    ], [
+        label("Name", caption, 54, rect((0.5, 1), (0, -50), (350, 80)), outline=5),
+        node("Icon", [rect(pos=(0, -20), size=(270, 270)), image("Sprites/Units/" + kind)]),
+        node("Lock", [rect(pos=(0, -20), size=(150, 150)), image("Sprites/Icons/Lock")]),
+        node("LevelBanner", [rect((0.5, 0), (0, 62), (320, 102)), image("Sprites/UI/LevelBanner")], [
+            label("Label", "LEVEL %d" % level if level else "", 46, rect(pos=(0, 6), size=(300, 80)), outline=4),
+        ], active=level is not None),
+        node("AdVideo", [rect((1, 1), (-40, -40), (130, 130)), image("Sprites/Icons/AdVideo")]),
+    ])
+
+
+def team_slot(i):
+    x = (i - 1) * TEAM_SLOT_STEP
+    return node("TeamSlot%d" % i, [rect(pos=(x, 0), size=(TEAM_SLOT, TEAM_SLOT)),
+                                  image("Sprites/UI/TeamSlot", color=SLOT_UNLIT)])
+
+
+def menu_team():
+    slots = [TEAM + "Slots/TeamSlot%d" % i for i in range(3)]
+    cards = [TEAM + "characterBox/Card" + kind for _, kind, _, _, _ in TEAM_CARDS]
+    return node("MenuTeam", [
+        stretch(),
+        # Takes every touch: the home screen stays drawn beneath but cannot be pressed.
+        image(color=[0.02, 0.03, 0.1, 0.8], raycast=True),
+        {"type": "MenuTeam", "characterBox": TEAM + "characterBox", "bBack": TEAM + "bBack", "slot": slots,
+         "slotAvailable": [None, None, None], "slotImage": slots, "slotActive": [False, False, False],
+         "AllButton": cards},
+    ], [
+        label("Title", "TEAM", 130, rect((0.5, 1), (0, -130), (1000, 180), pivot=(0.5, 1)), outline=8),
+        node("Slots", [rect((0.5, 1), (0, -360), (1200, 430), pivot=(0.5, 1)),
+                       image("Sprites/UI/Panel", imageType="Sliced")],
+             [team_slot(i) for i in range(3)]),
+        label("Hint", "Drag a unit into a slot", 56, rect((0.5, 1), (0, -840), (1150, 90)), outline=5),
+        node("characterBox", [rect((0.5, 1), (0, -950), (1180, 1080), pivot=(0.5, 1)),
+                              {"type": "GridLayoutGroup", "cellSize": list(TEAM_CARD), "spacing": 30,
+                               "childAlignment": "UpperCenter", "constraintCount": 3}],
+             [team_card(*c) for c in TEAM_CARDS]),
+        # Shown once a slot holds a card.
+        node("bBack", [rect((0, 1), (40, -50), (190, 190), pivot=(0, 1)),
+                       image("Sprites/UI/Buttons/ButtonBack", raycast=True), button()], active=False),
+    ], active=False)
 
 
 # ---------------------------------------------------------------------------
