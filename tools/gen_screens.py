@@ -144,9 +144,9 @@ TEAM_CARDS = [
     (4, "Goose", "GOOSE", "TEAMGOOSE", None),
     (5, "Giant", "GIANT", "TEAMGIANT", None),
 ]
-TEAM_SLOT = 330
-TEAM_SLOT_STEP = 380          # more than the 250 a dragged card lights a slot from
-TEAM_CARD = (370, 520)
+TEAM_CARD = (340, 470)
+TEAM_SLOT = (380, 510)        # a rim of the slot's frame shows round a card in it
+TEAM_SLOT_STEP = 400          # more than the 250 a dragged card lights a slot from
 SLOT_UNLIT = [0, 0, 0, 0.36]  # the tint a slot goes back to when a card leaves it
 
 
@@ -158,20 +158,24 @@ def team_card(unit_id, kind, caption, key, level):
         {"type": "MenuTeamUnit", "ID": unit_id, "name": key, "Ads": path + "/AdVideo",
          "BannerLevel": path + "/LevelBanner", "Lock": path + "/Lock"},
     ], [
-        label("Name", caption, 54, rect((0.5, 1), (0, -50), (350, 80)), outline=5),
-        node("Icon", [rect(pos=(0, -20), size=(270, 270)), image("Sprites/Units/" + kind)]),
-        node("Lock", [rect(pos=(0, -20), size=(150, 150)), image("Sprites/Icons/Lock")]),
-        node("LevelBanner", [rect((0.5, 0), (0, 62), (320, 102)), image("Sprites/UI/LevelBanner")], [
-            label("Label", "LEVEL %d" % level if level else "", 46, rect(pos=(0, 6), size=(300, 80)), outline=4),
+        label("Name", caption, 50, rect((0.5, 1), (0, -50), (320, 80)), outline=5),
+        node("Icon", [rect(pos=(0, -10), size=(250, 250)), image("Sprites/Units/" + kind)]),
+        node("Lock", [rect(pos=(0, -10), size=(140, 140)), image("Sprites/Icons/Lock")]),
+        node("LevelBanner", [rect((0.5, 0), (0, 58), (300, 96)), image("Sprites/UI/LevelBanner")], [
+            label("Label", "LEVEL %d" % level if level else "", 44, rect(pos=(0, 6), size=(280, 76)), outline=4),
         ], active=level is not None),
-        node("AdVideo", [rect((1, 1), (-40, -40), (130, 130)), image("Sprites/Icons/AdVideo")]),
+        node("AdVideo", [rect((1, 1), (-62, -160), (110, 110)), image("Sprites/Icons/AdVideo")]),
     ])
 
 
 def team_slot(i):
+    """The slot's frame is the image that lights up; the dashed tile marks it empty."""
     x = (i - 1) * TEAM_SLOT_STEP
-    return node("TeamSlot%d" % i, [rect(pos=(x, 0), size=(TEAM_SLOT, TEAM_SLOT)),
-                                  image("Sprites/UI/TeamSlot", color=SLOT_UNLIT)])
+    return node("TeamSlot%d" % i, [rect(pos=(x, 0), size=TEAM_SLOT),
+                                  image("Sprites/UI/SkinFrame", color=SLOT_UNLIT, imageType="Sliced",
+                                        pixelsPerUnitMultiplier=0.6)], [
+        node("Plus", [rect(size=(220, 220)), image("Sprites/UI/TeamSlot")]),
+    ])
 
 
 def menu_team():
@@ -186,12 +190,12 @@ def menu_team():
          "AllButton": cards},
     ], [
         label("Title", "TEAM", 130, rect((0.5, 1), (0, -130), (1000, 180), pivot=(0.5, 1)), outline=8),
-        node("Slots", [rect((0.5, 1), (0, -360), (1200, 430), pivot=(0.5, 1)),
+        node("Slots", [rect((0.5, 1), (0, -340), (1236, 580), pivot=(0.5, 1)),
                        image("Sprites/UI/Panel", imageType="Sliced")],
              [team_slot(i) for i in range(3)]),
-        label("Hint", "Drag a unit into a slot", 56, rect((0.5, 1), (0, -840), (1150, 90)), outline=5),
-        node("characterBox", [rect((0.5, 1), (0, -950), (1180, 1080), pivot=(0.5, 1)),
-                              {"type": "GridLayoutGroup", "cellSize": list(TEAM_CARD), "spacing": 30,
+        label("Hint", "Drag a unit into a slot", 56, rect((0.5, 1), (0, -975), (1150, 90)), outline=5),
+        node("characterBox", [rect((0.5, 1), (0, -1040), (1180, 980), pivot=(0.5, 1)),
+                              {"type": "GridLayoutGroup", "cellSize": list(TEAM_CARD), "spacing": 40,
                                "childAlignment": "UpperCenter", "constraintCount": 3}],
              [team_card(*c) for c in TEAM_CARDS]),
         # Shown once a slot holds a card.
