@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/app/app.h"
 #include "engine/app/script.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -21,6 +22,8 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/joystick.h"
+#include "engine/ui/screen.h"
 #include "game/game.h"
 #include "kit/boot.h"
 #include "kit/qx_bootstrapper.h"
@@ -186,6 +189,10 @@ void BM_Map0InPlay(benchmark::State& state) {
         o.windowWidth = 576;
         o.windowHeight = 1244;
         Engine eng(o);
+        // The script's taps and stick holds go through the interface, as in the game.
+        Hooks().screenCenterOf = [](GameObject* go, Vector2& p) { return ui::ScreenCenterOf(go, p); };
+        Hooks().stickBegin = [](Vector2 dir) { return VirtualJoystick::ScriptHold(dir); };
+        Hooks().stickEnd = [] { VirtualJoystick::ScriptRelease(); };
         RenderSystem* rs = RenderSystem::Get();
         if (rs && rs->HasContext() && squad::Boot(eng)) {
             for (auto _ : state) {
@@ -205,6 +212,7 @@ void BM_Map0InPlay(benchmark::State& state) {
             state.SkipWithError("no OpenGL context or no game scene");
         }
     }
+    Hooks() = AppHooks{};
     Prefs::Close();
     std::error_code ec;
     fs::remove_all(dir, ec);
