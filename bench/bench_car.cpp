@@ -1,6 +1,6 @@
 // The car on "Maps/Map0", headless, in Playing with the stick swinging round
-// so the car circles on the avenue in hard turns (the tyres slide, smoke and
-// lay marks):
+// 24 degrees a step, so the car spins in tight circles on the avenue with its
+// heading always behind its velocity (every tyre slides, smokes and lays marks):
 //   BM_CarStepWheelsOverMover  one frame with one physics step, with both
 //       controllers (wheel colliders, VehicleControl, the skid-mark writers),
 //       against the same car with the mover alone (the controller off, its
@@ -99,9 +99,9 @@ struct CarLevel {
         std::error_code ec;
         fs::remove_all(data, ec);
     }
-    // One frame with one physics step; the stick swings 6 degrees a step.
+    // One frame with one physics step; the stick swings 24 degrees a step.
     void Step() {
-        heading += 6.f;
+        heading += 24.f;
         float r = heading * engine::math::kDeg2Rad;
         engine::VirtualJoystick::ScriptHold({std::sin(r), std::cos(r)});
         eng->Frame(0.02);
