@@ -673,6 +673,9 @@ def readme(summaries):
             s["level"], "helicopter" if s["heli"] else "car", s["rows"], s["fov"], s["skin"], crowds, pickups))
     lines += [
         "",
+        "Helicopter levels carry an `ExcludeBonus` with the saw bonus's key \"%s\" next to their `Map`: they neither" % SAW_BONUS_KEY,
+        "offer nor apply the car's saws.",
+        "",
         "The game scene sets `numberMaps` 12 and `ignoreFirstMapRandom` 4 on `ResourcesManager`: past level 12 a",
         "template from Map4 to Map11 is drawn, so the four first levels are never drawn again.",
         "",

@@ -1,6 +1,7 @@
 // The whole game from a fresh install, driven by the automation script the
 // way a player plays it (tests/screens/scripts/end_to_end.txt): Play on the
-// home screen, level 1 ("Maps/Map0") won, Next, level 2 lost, Retry. Run
+// home screen, level 1 ("Maps/Map0") won, Next, the bonus offer declined,
+// level 2 lost, Retry. Run
 // through the program's own loop, headless and windowed (a scripted run keeps
 // the script's game time in a window too); screenshots of the home, in-game,
 // win and lose screens at 576 x 1244 are kept in the build folder
@@ -24,70 +25,18 @@
 #include "game/protester.h"
 #include "kit/boot.h"
 #include "sdk/mediation_sdk.h"
+#include "script_run.h"
 #include "squad_harness.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 using States = Game::States;
 
+using squad_test::Dump;
+using squad_test::PngSize;
+using squad_test::ReadFile;
+
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Width and height from a PNG header; false when the file is not a PNG.
-bool PngSize(const std::string& path, int& w, int& h) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char b[24] = {};
-    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
-    if (b[1] != 'P' || b[2] != 'N' || b[3] != 'G') return false;
-    w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
-    h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
-    return true;
-}
-
-// The scene dump: objects by path.
-struct Dump {
-    json objects;
-    explicit Dump(const std::string& file) {
-        objects = json::parse(ReadFile(file), nullptr, false);
-        if (!objects.is_array()) objects = json::array();
-    }
-    const json* Find(const std::string& path) const {
-        for (auto& o : objects)
-            if (o.value("path", "") == path) return &o;
-        return nullptr;
-    }
-    bool Active(const std::string& path) const {
-        const json* o = Find(path);
-        return o && o->value("activeInHierarchy", false);
-    }
-    json Field(const std::string& path, const std::string& type, const std::string& field) const {
-        if (const json* o = Find(path))
-            for (auto& c : (*o)["components"])
-                if (c.value("type", "") == type && c.contains("fields") && c["fields"].contains(field)) return c["fields"][field];
-        return nullptr;
-    }
-    // The screen shown, by the canvas child that is active.
-    std::string Screen() const {
-        std::string shown;
-        for (const char* s : {"MenuHome", "MenuGame", "MenuWin", "MenuLose"})
-            if (Active(std::string("Canvas/") + s)) shown += shown.empty() ? s : std::string("+") + s;
-        return shown;
-    }
-    // The level instance under Game.
-    std::string Level() const {
-        for (auto& o : objects) {
-            std::string p = o.value("path", "");
-            if (p.rfind("Game/Map", 0) == 0 && p.find('/', 5) == std::string::npos) return p.substr(5);
-        }
-        return "";
-    }
-};
 
 class EndToEnd : public ::testing::TestWithParam<bool> {};
 
@@ -96,21 +45,15 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
     engine::Log::SetConsole(false);
     squad_test::TempDir data("squad-e2e-data");
     std::string out = std::string(SQUAD_BINARY_DIR) + "/end_to_end_" + (windowed ? "windowed" : "headless");
-    std::error_code ec;
-    fs::remove_all(out, ec);
-    fs::create_directories(out);
-
-    std::string script = ReadFile(std::string(SQUAD_SOURCE_DIR) + "/tests/screens/scripts/end_to_end.txt");
-    ASSERT_FALSE(script.empty());
-    for (size_t at; (at = script.find("${OUT}")) != std::string::npos;) script.replace(at, 6, out);
-    std::ofstream(out + "/script.txt") << script;
+    std::string scriptFile = squad_test::PrepareScript(std::string(SQUAD_SOURCE_DIR) + "/tests/screens/scripts/end_to_end.txt", out);
+    ASSERT_FALSE(scriptFile.empty());
 
     engine::AppOptions o;
     o.headless = !windowed;
     o.dataDir = data.path;
     o.seed = 1;
     o.seedSet = true;
-    o.script = out + "/script.txt";
+    o.script = scriptFile;
     o.logFile = out + "/log.txt";
     int rc = engine::RunApp(o, [](engine::Engine& e) {
         // Ads answer quickly and close by themselves, in a window too.
@@ -162,6 +105,11 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
     Dump win(out + "/3_win.json");
     EXPECT_EQ(win.Field("Canvas/MenuWin/SkillUnlocking/tFill", "Text", "text"), "25%");
     EXPECT_TRUE(win.Active("Canvas/MenuWin/SkillUnlocking"));
+
+    // Home at level 2 opens the bonus offer in Play's place.
+    Dump home2(out + "/4_home.json");
+    EXPECT_TRUE(home2.Active("Canvas/MenuHome/BonusMenu"));
+    EXPECT_FALSE(home2.Active("Canvas/MenuHome/PlayArea/bPlay"));
 
     std::string log = ReadFile(out + "/log.txt");
     EXPECT_NE(log.find("WIN YEEEEEEEEY !!"), std::string::npos);
