@@ -1,5 +1,5 @@
 // A player's first levels with the bonus offer, driven by the automation
-// script (tests/progression/scripts/bonus_journey.txt) through the program's
+// script (tests/screens/scripts/bonus_journey.txt) through the program's
 // own loop, headless with a seed over a fresh data folder. Screenshots of the
 // wallet, the open and the taken offer and a level with its bonus are kept in
 // the build folder (bonus_journey/).
@@ -13,11 +13,11 @@
 #include "engine/core/log.h"
 #include "kit/boot.h"
 #include "sdk/mediation_sdk.h"
-#include "script_run.h"
+#include "screens/script_run.h"
 #include "squad_harness.h"
 
 using nlohmann::json;
-using squad_test::Dump;
+using script_run::Dump;
 
 namespace {
 
@@ -39,8 +39,8 @@ bool InEffect(const Dump& d, const std::string& key) {
 TEST(BonusJourney, AnOfferTakenRunsTwoLevelsAndALaterOfferIsDeclined) {
     engine::Log::SetConsole(false);
     squad_test::TempDir data("squad-bonus-e2e");
-    std::string out = std::string(SQUAD_BINARY_DIR) + "/bonus_journey";
-    std::string scriptFile = squad_test::PrepareScript(std::string(SQUAD_SOURCE_DIR) + "/tests/progression/scripts/bonus_journey.txt", out);
+    std::string out = script_run::FreshOutput("bonus_journey");
+    std::string scriptFile = script_run::PrepareScript("bonus_journey.txt", out);
     ASSERT_FALSE(scriptFile.empty());
 
     engine::AppOptions o;
@@ -55,7 +55,7 @@ TEST(BonusJourney, AnOfferTakenRunsTwoLevelsAndALaterOfferIsDeclined) {
         sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
         return squad::Boot(e);
     });
-    ASSERT_EQ(rc, 0) << squad_test::ReadFile(out + "/log.txt");
+    ASSERT_EQ(rc, 0) << script_run::ReadFile(out + "/log.txt");
 
     Dump home(out + "/1_home.json");
     EXPECT_FALSE(home.Active(kOffer)) << "level 1 offers nothing";
@@ -99,7 +99,7 @@ TEST(BonusJourney, AnOfferTakenRunsTwoLevelsAndALaterOfferIsDeclined) {
 
     for (const char* shot : {"coins", "offer_open", "offer_taken", "ingame_bonus"}) {
         int w = 0, h = 0;
-        EXPECT_TRUE(squad_test::PngSize(out + "/" + shot + ".png", w, h)) << shot;
+        EXPECT_TRUE(script_run::PngSize(out + "/" + shot + ".png", w, h)) << shot;
     }
 }
 

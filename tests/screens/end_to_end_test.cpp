@@ -32,11 +32,11 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using States = Game::States;
 
-using squad_test::Dump;
-using squad_test::PngSize;
-using squad_test::ReadFile;
-
 namespace {
+
+using script_run::Dump;
+using script_run::PngSize;
+using script_run::ReadFile;
 
 class EndToEnd : public ::testing::TestWithParam<bool> {};
 
@@ -45,15 +45,21 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
     engine::Log::SetConsole(false);
     squad_test::TempDir data("squad-e2e-data");
     std::string out = std::string(SQUAD_BINARY_DIR) + "/end_to_end_" + (windowed ? "windowed" : "headless");
-    std::string scriptFile = squad_test::PrepareScript(std::string(SQUAD_SOURCE_DIR) + "/tests/screens/scripts/end_to_end.txt", out);
-    ASSERT_FALSE(scriptFile.empty());
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    fs::create_directories(out);
+
+    std::string script = ReadFile(std::string(SQUAD_SOURCE_DIR) + "/tests/screens/scripts/end_to_end.txt");
+    ASSERT_FALSE(script.empty());
+    for (size_t at; (at = script.find("${OUT}")) != std::string::npos;) script.replace(at, 6, out);
+    std::ofstream(out + "/script.txt") << script;
 
     engine::AppOptions o;
     o.headless = !windowed;
     o.dataDir = data.path;
     o.seed = 1;
     o.seedSet = true;
-    o.script = scriptFile;
+    o.script = out + "/script.txt";
     o.logFile = out + "/log.txt";
     int rc = engine::RunApp(o, [](engine::Engine& e) {
         // Ads answer quickly and close by themselves, in a window too.

@@ -1,35 +1,28 @@
 #pragma once
-// What scripted runs leave behind: the scene dumps (objects by path, with
-// their fields) and the screenshots.
+// Runs the program's own loop on an automation script from
+// tests/screens/scripts, and reads back what the script kept: scene dumps
+// (objects by path) and PNG screenshots.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-namespace squad_test {
+#include "engine/app/app.h"
+
+namespace script_run {
+
+using nlohmann::json;
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-// Empties the folder `out` and writes the script `source` into it with every
-// ${OUT} replaced by that folder; returns the written script ("" when the
-// source is missing or empty).
-inline std::string PrepareScript(const std::string& source, const std::string& out) {
-    std::error_code ec;
-    std::filesystem::remove_all(out, ec);
-    std::filesystem::create_directories(out);
-    std::string script = ReadFile(source);
-    if (script.empty()) return "";
-    for (size_t at; (at = script.find("${OUT}")) != std::string::npos;) script.replace(at, 6, out);
-    std::string path = out + "/script.txt";
-    std::ofstream(path) << script;
-    return path;
 }
 
 // Width and height from a PNG header; false when the file is not a PNG.
@@ -43,24 +36,44 @@ inline bool PngSize(const std::string& path, int& w, int& h) {
     return true;
 }
 
+// A fresh output folder in the build tree: build/<name>.
+inline std::string FreshOutput(const std::string& name) {
+    std::string out = std::string(SQUAD_BINARY_DIR) + "/" + name;
+    std::error_code ec;
+    std::filesystem::remove_all(out, ec);
+    std::filesystem::create_directories(out);
+    return out;
+}
+
+// tests/screens/scripts/<file> with ${OUT} replaced, written to out/<file>;
+// returns the copy's path, or "" when the script is missing.
+inline std::string PrepareScript(const std::string& file, const std::string& out) {
+    std::string script = ReadFile(std::string(SQUAD_SOURCE_DIR) + "/tests/screens/scripts/" + file);
+    if (script.empty()) return "";
+    for (size_t at; (at = script.find("${OUT}")) != std::string::npos;) script.replace(at, 6, out);
+    std::string path = out + "/" + file;
+    std::ofstream(path) << script;
+    return path;
+}
+
 // The scene dump: objects by path.
 struct Dump {
-    nlohmann::json objects;
+    json objects;
     explicit Dump(const std::string& file) {
-        objects = nlohmann::json::parse(ReadFile(file), nullptr, false);
-        if (!objects.is_array()) objects = nlohmann::json::array();
+        objects = json::parse(ReadFile(file), nullptr, false);
+        if (!objects.is_array()) objects = json::array();
     }
-    const nlohmann::json* Find(const std::string& path) const {
+    const json* Find(const std::string& path) const {
         for (auto& o : objects)
             if (o.value("path", "") == path) return &o;
         return nullptr;
     }
     bool Active(const std::string& path) const {
-        const nlohmann::json* o = Find(path);
+        const json* o = Find(path);
         return o && o->value("activeInHierarchy", false);
     }
-    nlohmann::json Field(const std::string& path, const std::string& type, const std::string& field) const {
-        if (const nlohmann::json* o = Find(path))
+    json Field(const std::string& path, const std::string& type, const std::string& field) const {
+        if (const json* o = Find(path))
             for (auto& c : (*o)["components"])
                 if (c.value("type", "") == type && c.contains("fields") && c["fields"].contains(field)) return c["fields"][field];
         return nullptr;
@@ -82,4 +95,4 @@ struct Dump {
     }
 };
 
-} // namespace squad_test
+} // namespace script_run
