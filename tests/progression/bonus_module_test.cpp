@@ -145,6 +145,7 @@ TEST_F(BonusModuleTest, AKeyNamingNoBonusChangesNothing) {
 }
 
 TEST_F(BonusModuleTest, TheHelicopterLevelsExcludeTheSaws) {
+    Start();   // the shipped resources
     for (int i = 0; i < 12; ++i) {
         auto tpl = engine::Resources::Load<engine::Template>("Maps/Map" + std::to_string(i));
         ASSERT_TRUE(tpl);
