@@ -7,38 +7,22 @@
 namespace engine {
 
 Matrix4 Transform::localToWorldMatrix() const {
-    if (Cached(matrixAt_)) return matrix_;
     Matrix4 local = glm::translate(Matrix4(1.f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Matrix4(1.f), localScale_);
-    matrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-    matrixAt_ = globalVersion_;
-    return matrix_;
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
 Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 Vector3 Transform::position() const {
     if (!parent_) return localPosition_;
-    if (Cached(positionAt_)) return position_;
-    position_ = parent_->TransformPoint(localPosition_);
-    positionAt_ = globalVersion_;
-    return position_;
+    return parent_->TransformPoint(localPosition_);
 }
 
 Quaternion Transform::rotation() const {
-    if (!parent_) return localRotation_;
-    if (Cached(rotationAt_)) return rotation_;
-    rotation_ = glm::normalize(parent_->rotation() * localRotation_);
-    rotationAt_ = globalVersion_;
-    return rotation_;
+    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
 
-Vector3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
-    if (Cached(scaleAt_)) return scale_;
-    scale_ = parent_->lossyScale() * localScale_;
-    scaleAt_ = globalVersion_;
-    return scale_;
-}
+Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
     Vector3 local = localRotation_ * (localScale_ * p) + localPosition_;
@@ -90,14 +74,12 @@ void Transform::LookAt(const Vector3& p, const Vector3& up) {
 
 void Transform::DetachRaw() {
     if (!parent_) return;
-    ++globalVersion_;   // cached world poses depend on the parent
     auto& v = parent_->children_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     parent_ = nullptr;
 }
 
 void Transform::AttachRaw(Transform* parent, int index) {
-    ++globalVersion_;
     parent_ = parent;
     if (!parent) return;
     auto& v = parent->children_;

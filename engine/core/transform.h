@@ -82,7 +82,6 @@ public:
 private:
     friend class World;
     void Touch() { localVersion_ = ++globalVersion_; }
-    bool Cached(uint64_t at) const { return at == globalVersion_; }
     void DetachRaw();
     void AttachRaw(Transform* parent, int index = -1);
 
@@ -94,15 +93,6 @@ private:
     Vector3 localScale_{1.f};
     uint64_t localVersion_ = 0;
     static inline uint64_t globalVersion_ = 0;
-    // World pose as last computed, valid while no transform anywhere has
-    // changed since (globalVersion_ still equals the stamp): reads in bulk,
-    // such as a layout or render pass, walk each parent chain once.
-    static constexpr uint64_t kNotCached = ~uint64_t(0);
-    mutable uint64_t matrixAt_ = kNotCached, positionAt_ = kNotCached, rotationAt_ = kNotCached, scaleAt_ = kNotCached;
-    mutable Matrix4 matrix_{1.f};
-    mutable Vector3 position_{0.f};
-    mutable Quaternion rotation_{1, 0, 0, 0};
-    mutable Vector3 scale_{1.f};
 };
 
 } // namespace engine
