@@ -228,7 +228,8 @@ def chest():
                     ]},
                 ]},
                 {"name": "Reward", "active": False, "transform": {"position": [0, 1.9, 0]}, "children": [
-                    {"name": "Canvas", "transform": {"scale": [0.01, 0.01, 0.01]}, "components": [
+                    # Turned to face the camera the chest faces: a canvas is read from behind its +z.
+                    {"name": "Canvas", "transform": {"rotation": [0, 180, 0], "scale": [0.01, 0.01, 0.01]}, "components": [
                         rect(size=(200, 200)), {"type": "Canvas", "renderMode": "WorldSpace", "sortingOrder": 10}],
                      "children": [
                          node("Icon", [rect(pos=(0, 20), size=(130, 130)), image("Sprites/Icons/Gem")]),
