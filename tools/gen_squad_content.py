@@ -137,15 +137,26 @@ def quadruped(body_mat, head_mat, length, height, ears_mat=None, tail=True):
     return [body, leg("LegL", -0.16, -length * 0.3), leg("LegR", 0.16, -length * 0.3)]
 
 
+# Where each body carries its chest badge and its shoulder pads (on the torso
+# pivot): x of a pad, y, z of the badge, y, z of the pads, pad scale.
+UPGRADE_FIT = {
+    "Dog": (0.13, -0.06, 0.5, 0.2, 0.2, (0.16, 0.1, 0.2)),
+    "Bear": (0.14, -0.08, 0.7, 0.22, 0.35, (0.18, 0.11, 0.22)),
+    "Goose": (0.26, 0.12, 0.35, 0.27, 0, (0.14, 0.08, 0.16)),
+}
+HUMAN_FIT = (0.3, 0.42, 0.18, 0.55, 0, (0.18, 0.12, 0.18))
+
+
 def upgrade_parts(kind):
     """Visuals per upgrade level: base badge, a level-1 piece, a level-2 piece."""
     gold = mat("Gold", [1.0, 0.8, 0.15, 1])
     silver = mat("Silver", [0.8, 0.82, 0.88, 1])
     red = mat("UpgradeRed", [0.85, 0.1, 0.1, 1])
-    base = prim("Base", "Box", silver, (0, 0.42, 0.18), (0.12, 0.12, 0.03))
-    up1 = prim("Upgrade1", "Box", gold, (0, 0.42, 0.18), (0.16, 0.16, 0.04), active=False)
-    up2 = pivot("Upgrade2", (0, 0, 0), [prim("ShoulderL", "Sphere", red, (-0.3, 0.55, 0), (0.18, 0.12, 0.18)),
-                                        prim("ShoulderR", "Sphere", red, (0.3, 0.55, 0), (0.18, 0.12, 0.18))], active=False)
+    px, by, bz, py, pz, ps = UPGRADE_FIT.get(kind, HUMAN_FIT)
+    base = prim("Base", "Box", silver, (0, by, bz), (0.12, 0.12, 0.03))
+    up1 = prim("Upgrade1", "Box", gold, (0, by, bz), (0.16, 0.16, 0.04), active=False)
+    up2 = pivot("Upgrade2", (0, 0, 0), [prim("ShoulderL", "Sphere", red, (-px, py, pz), ps),
+                                        prim("ShoulderR", "Sphere", red, (px, py, pz), ps)], active=False)
     return [base, up1, up2]
 
 
@@ -388,9 +399,9 @@ SHOWCASE_UNITS = [
     ("Cop", "", 1.0, (0.45, 0.40, 0.40), (0.10, 0.10, 0.10), (0.25, 0.20, 0.25)),
     ("Dog", "UNLOCKDOG", 1.3, (0.80, 0.25, 0.35), (0.10, 0.10, 0.15), (0.15, 0.25, 0.30)),
     ("Shield", "UNLOCKSHIELD", 1.0, (0.30, 0.75, 0.30), (0.05, 0.10, 0.15), (0.10, 0.20, 0.30)),
-    ("Bear", "UNLOCKBEAR", 0.95, (0.50, 0.60, 0.70), (0.10, 0.15, 0.10), (0.20, 0.25, 0.20)),
+    ("Bear", "UNLOCKBEAR", 1.15, (0.50, 0.60, 0.70), (0.10, 0.15, 0.10), (0.20, 0.25, 0.20)),
     ("Goose", "UNLOCKGOOSE", 1.25, (0.70, 0.20, 0.30), (0.10, 0.10, 0.10), (0.20, 0.25, 0.25)),
-    ("Giant", "UNLOCKGIANT", 1.3, (0.20, 0.85, 0.80), (0.05, 0.05, 0.10), (0.15, 0.10, 0.20)),
+    ("Giant", "UNLOCKGIANT", 1.1, (0.20, 0.85, 0.80), (0.05, 0.05, 0.10), (0.15, 0.10, 0.20)),
 ]
 
 
