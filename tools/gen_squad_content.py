@@ -140,8 +140,8 @@ def quadruped(body_mat, head_mat, length, height, ears_mat=None, tail=True):
 # Where each body carries its chest badge and its shoulder pads (on the torso
 # pivot): x of a pad, y, z of the badge, y, z of the pads, pad scale.
 UPGRADE_FIT = {
-    "Dog": (0.13, -0.06, 0.5, 0.2, 0.2, (0.16, 0.1, 0.2)),
-    "Bear": (0.14, -0.08, 0.7, 0.22, 0.35, (0.18, 0.11, 0.22)),
+    "Dog": (0.13, -0.06, 0.5, 0.27, 0.2, (0.18, 0.12, 0.22)),
+    "Bear": (0.14, -0.08, 0.7, 0.28, 0.35, (0.2, 0.12, 0.24)),
     "Goose": (0.26, 0.12, 0.35, 0.27, 0, (0.14, 0.08, 0.16)),
 }
 HUMAN_FIT = (0.3, 0.42, 0.18, 0.55, 0, (0.18, 0.12, 0.18))

@@ -372,10 +372,17 @@ TEST_F(MenuUpgradeTest, SetStatsFillsTheBarsAndPreviewsForTheSavedLevel) {
         SCOPED_TRACE(c.name);
         dog->unlocked = c.unlocked;
         data()->UpgradeUnit("Dog", c.level);
+        const float before = up()->barFillerHealth->fillAmount();
         engine::LogCapture log;
         dog->SetStats();
         EXPECT_TRUE(log.Contains(c.line));
-        eng().Advance(0.3);
+        eng().Advance(0.1);
+        if (std::fabs(before - c.bars.y) > 0.01f) {
+            float now = up()->barFillerHealth->fillAmount();
+            EXPECT_GT(std::fabs(now - before), 0.f) << "on its way";
+            EXPECT_GT(std::fabs(now - c.bars.y), 0.005f) << "not there before 0.25 s";
+        }
+        eng().Advance(0.16);   // 0.25 s and a frame
         Vector3 bars = fills(up()->barFillerSpeed, up()->barFillerHealth, up()->barFillerPower);
         Vector3 previews = fills(up()->addedSpeed, up()->addedHealth, up()->addedPower);
         for (int k = 0; k < 3; ++k) {
