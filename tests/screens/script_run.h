@@ -1,11 +1,18 @@
 #pragma once
-// Reading what a scripted run of the game left behind: its files, the PNG
-// size of its screenshots and its scene dumps.
+// Runs the program's own loop on an automation script from
+// tests/screens/scripts, and reads back what the script kept: scene dumps
+// (objects by path) and PNG screenshots.
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/app/app.h"
 
 namespace script_run {
 
@@ -27,6 +34,26 @@ inline bool PngSize(const std::string& path, int& w, int& h) {
     w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
     h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
     return true;
+}
+
+// A fresh output folder in the build tree: build/<name>.
+inline std::string FreshOutput(const std::string& name) {
+    std::string out = std::string(SQUAD_BINARY_DIR) + "/" + name;
+    std::error_code ec;
+    std::filesystem::remove_all(out, ec);
+    std::filesystem::create_directories(out);
+    return out;
+}
+
+// tests/screens/scripts/<file> with ${OUT} replaced, written to out/<file>;
+// returns the copy's path, or "" when the script is missing.
+inline std::string PrepareScript(const std::string& file, const std::string& out) {
+    std::string script = ReadFile(std::string(SQUAD_SOURCE_DIR) + "/tests/screens/scripts/" + file);
+    if (script.empty()) return "";
+    for (size_t at; (at = script.find("${OUT}")) != std::string::npos;) script.replace(at, 6, out);
+    std::string path = out + "/" + file;
+    std::ofstream(path) << script;
+    return path;
 }
 
 // The scene dump: objects by path.
@@ -67,12 +94,5 @@ struct Dump {
         return "";
     }
 };
-
-// The script with ${OUT} replaced by the output folder.
-inline std::string ScriptFor(const std::string& file, const std::string& out) {
-    std::string script = ReadFile(file);
-    for (size_t at; (at = script.find("${OUT}")) != std::string::npos;) script.replace(at, 6, out);
-    return script;
-}
 
 } // namespace script_run

@@ -6,8 +6,6 @@
 // dog are kept in the build folder (upgrades_end_to_end/).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -19,7 +17,6 @@
 #include "script_run.h"
 #include "squad_harness.h"
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 using script_run::Dump;
 
@@ -28,18 +25,16 @@ namespace {
 TEST(UpgradesEndToEnd, TheDogUnlockedAndRaisedToLevelTwoFightsInItsLevelTwoParts) {
     engine::Log::SetConsole(false);
     squad_test::TempDir data("squad-upgrades-data");
-    const std::string out = std::string(SQUAD_BINARY_DIR) + "/upgrades_end_to_end";
-    std::error_code ec;
-    fs::remove_all(out, ec);
-    fs::create_directories(out);
-    std::ofstream(out + "/script.txt") << script_run::ScriptFor(std::string(SQUAD_SOURCE_DIR) + "/tests/screens/scripts/upgrades.txt", out);
+    const std::string out = script_run::FreshOutput("upgrades_end_to_end");
+    const std::string script = script_run::PrepareScript("upgrades.txt", out);
+    ASSERT_FALSE(script.empty());
 
     engine::AppOptions o;
     o.headless = true;
     o.dataDir = data.path;
     o.seed = 1;
     o.seedSet = true;
-    o.script = out + "/script.txt";
+    o.script = script;
     o.logFile = out + "/log.txt";
     int rc = engine::RunApp(o, [](engine::Engine& e) {
         json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 2.0}};
