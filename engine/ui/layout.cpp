@@ -77,7 +77,7 @@ Vector2 PreferredSize(GameObject* go) {
     if (have[0] && have[1]) return p;
     Vector2 intrinsic(0.f);
     LayoutGroup* group = FirstEnabled<LayoutGroup>(go);
-    if (auto* grid = dynamic_cast<GridLayoutGroup*>(group)) {
+    if (auto* grid = ui::Cast<GridLayoutGroup>(group)) {
         int n = static_cast<int>(LaidOutChildren(go).size());
         int cols = grid->constraintCount > 0 ? std::min(n, grid->constraintCount) : n;
         int rows = cols > 0 ? (n + cols - 1) / cols : 0;
