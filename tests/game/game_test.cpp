@@ -32,6 +32,8 @@ protected:
     Game* Launch(int level, std::initializer_list<double> draws = {}, const std::string& resources = {}) {
         Start(resources);
         if (level != 1) Prefs::SetInt("LEVEL1", level);
+        // A player whose A/B sample is stored draws none, so the scripted draws go to the game.
+        Prefs::SetString("QX_PLAYER_SAMPLE1", "1-control");
         if (draws.size()) engine::Random::Script(draws);
         EXPECT_TRUE(squad::Boot(eng()));
         eng().Frame();
