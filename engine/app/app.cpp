@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -111,12 +113,19 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
         } else if (a == "--frames") {
             if (!value(v)) return false;
             uint64_t n;
-            if (!ParseUInt(v, n)) { error = "--frames needs a non-negative integer"; return false; }
+            if (!ParseUInt(v, n) || n > static_cast<uint64_t>(INT64_MAX)) {
+                error = "--frames needs a whole number from 0 to " + std::to_string(INT64_MAX);
+                return false;
+            }
             o.frames = static_cast<int64_t>(n);
         } else if (a == "--seconds") {
             if (!value(v)) return false;
-            try { o.seconds = std::stod(v); } catch (...) { o.seconds = -1; }
-            if (!(o.seconds >= 0)) { error = "--seconds needs a non-negative number"; return false; }
+            size_t used = 0;
+            try { o.seconds = std::stod(v, &used); } catch (...) { o.seconds = -1; }
+            if (used != v.size() || !std::isfinite(o.seconds) || o.seconds < 0) {
+                error = "--seconds needs a finite non-negative number";
+                return false;
+            }
         } else if (a == "--script") { if (!value(o.script)) return false; }
         else if (a == "--log") { if (!value(o.logFile)) return false; }
         else if (a == "--help" || a == "-h") { error = "help"; return false; }

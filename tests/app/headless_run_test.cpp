@@ -10,37 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/prefs/prefs.h"
+#include "headless_fixture.h"
+
 namespace fs = std::filesystem;
+using namespace headless_test;
 
 namespace {
-
-struct RunResult {
-    int exitCode;
-    std::string log;
-};
-
-class HeadlessRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/squad-e2e-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    RunResult Run(const std::string& script, const std::string& extra = "") {
-        std::string scriptPath = dir_ + "/script.txt";
-        std::ofstream(scriptPath) << script;
-        std::string logPath = dir_ + "/run.log";
-        std::string cmd = std::string(SQUAD_BINARY_DIR) + "/squad-patrol --headless --seed 7 --data-dir " + dir_ + "/data --script " +
-                          scriptPath + " --log " + logPath + " " + extra + " >/dev/null 2>&1";
-        int rc = std::system(cmd.c_str());
-        std::ifstream in(logPath);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return {WEXITSTATUS(rc), ss.str()};
-    }
-    std::string dir_;
-};
 
 TEST_F(HeadlessRun, ScriptDumpsTheSceneAndBadCommandsOnlyLog) {
     std::string dump = dir_ + "/scene.json";
@@ -100,11 +76,107 @@ TEST_F(HeadlessRun, CommandsStreamFromStandardInputAndDumpToStandardOutput) {
     EXPECT_EQ(dumps, 2);
 }
 
-TEST_F(HeadlessRun, UsageErrorsExitNonZero) {
-    std::string cmd = std::string(SQUAD_BINARY_DIR) + "/squad-patrol --headless --frames 1 --seconds 1 >/dev/null 2>&1";
-    EXPECT_NE(WEXITSTATUS(std::system(cmd.c_str())), 0);
-    cmd = std::string(SQUAD_BINARY_DIR) + "/squad-patrol --build weird >/dev/null 2>&1";
-    EXPECT_NE(WEXITSTATUS(std::system(cmd.c_str())), 0);
+TEST_F(HeadlessRun, UsageErrorsAndNumbersOutOfRangeExitWithCode2) {
+    // Each would otherwise run without the limit asked for (a wrapped count,
+    // an infinite time) or not at all.
+    const char* lines[] = {
+        "--frames 1 --seconds 1",
+        "--build weird",
+        "--frames 18446744073709551615",
+        "--frames 99999999999999999999",
+        "--frames -1",
+        "--frames 1e3",
+        "--seconds inf",
+        "--seconds nan",
+        "--seconds 1e999",
+        "--seconds 5x",
+        "--seconds -0.5",
+        "--seed 18446744073709551616",
+    };
+    for (const char* args : lines) {
+        SCOPED_TRACE(args);
+        std::string cmd = Game() + " --headless --data-dir " + data_ + " " + args + " >/dev/null 2>&1";
+        EXPECT_EQ(FromStatus(std::system(cmd.c_str())).exitCode, 2);
+    }
+}
+
+TEST_F(HeadlessRun, StandardInputThatOutlivesTheRunEndsCleanly) {
+    // The reader thread still has lines to push when the run ends: by quit,
+    // by --frames, or because the script is waiting.
+    const std::string game = Game() + " --headless --seed 1 --data-dir " + data_ + " --script -";
+    const std::string cases[] = {
+        "(echo quit; yes 'frames 1' | head -n 3000000) | " + game,
+        "yes 'frames 1' | head -n 3000000 | " + game + " --frames 3",
+        "(echo 'wait 100'; yes '# more' | head -n 3000000) | " + game + " --seconds 0.1",
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c);
+        for (int i = 0; i < 20; ++i) {
+            RunResult r = FromStatus(std::system(("(" + c + ") >/dev/null 2>&1").c_str()));
+            ASSERT_EQ(r.exitCode, 0) << "run " << i << " ended by signal " << r.signal;
+        }
+    }
+}
+
+TEST_F(HeadlessRun, FailedWritesAreReportedAsFailures) {
+    auto r = Run("frames 2\nscreenshot /dev/full\ndump /dev/full\ndump " + dir_ + "/no/such/folder/d.json\nscreenshot " + dir_ +
+                 "/no/such/folder/s.png\nquit\n");
+    EXPECT_EQ(r.log.find("Screenshot saved"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("[E] Screenshot /dev/full: cannot write"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("[E] script line 3: cannot write /dev/full"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("[E] script line 4: cannot write " + dir_ + "/no/such/folder/d.json"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("[E] Screenshot " + dir_ + "/no/such/folder/s.png: cannot write"), std::string::npos) << r.log;
+}
+
+TEST_F(HeadlessRun, ScriptLinesAreEchoedPrintableAndCutShort) {
+    std::string line = std::string("bogus \x1b[2J\x07") + '\0' + "after\xff";
+    line += std::string(10 * 1024 * 1024, 'A');
+    auto r = Run(line + "\nquit\n");
+    EXPECT_NE(r.log.find("[E] script line 1: unknown command: bogus \\x1b[2J\\x07\\x00after\\xffAAAA"), std::string::npos)
+        << r.log.substr(0, 2000);
+    EXPECT_NE(r.log.find("... (" + std::to_string(line.size() - 200) + " more bytes)"), std::string::npos) << r.log.substr(0, 2000);
+    EXPECT_LT(r.log.size(), 8192u) << "the log grew with the line";
+    for (char c : r.log) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << "raw control byte " << static_cast<int>(c);
+}
+
+TEST_F(HeadlessRun, ReadOnlyDataFolderStartsOnTheSavedLevelAndLeavesTheFileAlone) {
+    ASSERT_TRUE(engine::Prefs::Open(data_));
+    engine::Prefs::SetInt("LEVEL1", 5);
+    engine::Prefs::Close();
+    const std::string file = data_ + "/prefs.sqlite";
+    const std::string before = ReadAll(file);
+    // The run as a user who may not write the folder; its log and dump go
+    // to a folder it may write.
+    std::string out = dir_ + "/out";
+    fs::create_directories(out);
+    fs::permissions(out, fs::perms::all);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(data_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    std::string script = out + "/script.txt";
+    std::ofstream(script) << "frames 3\ndump " + out + "/scene.json\nquit\n";
+    fs::permissions(script, fs::perms::all);
+    int rc = ShellAsNobody(Game() + " --headless --seed 7 --data-dir " + data_ + " --script " + script + " --log " + out +
+                           "/run.log >/dev/null 2>&1");
+    if (rc == 126) GTEST_SKIP() << "an unprivileged user cannot reach the build folder";
+    std::string log = ReadAll(out + "/run.log");
+    EXPECT_EQ(rc, 0) << log;
+    EXPECT_NE(log.find("[W] Prefs: " + file + " is unwritable (its folder is read-only); its saved values are used and nothing will be saved"),
+              std::string::npos) << log;
+    auto dump = nlohmann::json::parse(ReadAll(out + "/scene.json"), nullptr, false);
+    ASSERT_FALSE(dump.is_discarded()) << log;
+    const nlohmann::json& objects = dump.is_array() ? dump : dump["objects"];
+    bool level5 = false, level1 = false;
+    for (auto& o : objects) {
+        level5 = level5 || o["path"] == "Game/Map4";
+        level1 = level1 || o["path"] == "Game/Map0";
+    }
+    EXPECT_TRUE(level5) << "level 5 is Maps/Map4";
+    EXPECT_FALSE(level1);
+    EXPECT_TRUE(ReadAll(file) == before) << "the saved file changed";
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(data_)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"prefs.sqlite"});
 }
 
 TEST_F(HeadlessRun, FramesLimitEndsTheRun) {
