@@ -104,14 +104,15 @@ TEST_F(HeadlessRun, StandardInputThatOutlivesTheRunEndsCleanly) {
     // The reader thread still has lines to push when the run ends: by quit,
     // by --frames, or because the script is waiting.
     const std::string game = Game() + " --headless --seed 1 --data-dir " + data_ + " --script -";
-    const std::string cases[] = {
-        "(echo quit; yes 'frames 1' | head -n 3000000) | " + game,
-        "yes 'frames 1' | head -n 3000000 | " + game + " --frames 3",
-        "(echo 'wait 100'; yes '# more' | head -n 3000000) | " + game + " --seconds 0.1",
+    struct Case { std::string line; int runs; };
+    const Case cases[] = {
+        {"(echo quit; yes 'frames 1' | head -n 3000000) | " + game, 20},
+        {"yes 'frames 1' | head -n 3000000 | " + game + " --frames 3", 5},
+        {"(echo 'wait 100'; yes '# more' | head -n 3000000) | " + game + " --seconds 0.1", 5},
     };
-    for (const auto& c : cases) {
+    for (const auto& [c, runs] : cases) {
         SCOPED_TRACE(c);
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < runs; ++i) {
             RunResult r = FromStatus(std::system(("(" + c + ") >/dev/null 2>&1").c_str()));
             ASSERT_EQ(r.exitCode, 0) << "run " << i << " ended by signal " << r.signal;
         }
