@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/app/app.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -177,6 +178,31 @@ bool ScriptRunner::Finished() const {
     return inputDone && !Busy();
 }
 
+Json ScriptRunner::Dump(Engine& engine) {
+    Json j = Json::object();
+    j["frame"] = Time::frameCount();
+    j["timeScale"] = Time::timeScale();
+    j["time"] = Time::timeD();
+    j["unscaledTime"] = Time::unscaledTimeD();
+    j["state"] = Hooks().gameState ? Hooks().gameState() : std::string();
+    Json sounds = Json::array();
+    if (AudioSystem* audio = AudioSystem::Get()) {
+        // Plays since the previous dump, as many as the record still holds.
+        const auto& plays = audio->Plays();
+        uint64_t total = audio->PlayCount();
+        uint64_t fresh = std::min<uint64_t>(total - std::min(total, playsDumped_), plays.size());
+        for (size_t i = plays.size() - fresh; i < plays.size(); ++i) {
+            const AudioPlay& p = plays[i];
+            sounds.push_back({{"clip", p.clip}, {"source", p.source}, {"volume", p.volume}, {"pitch", p.pitch},
+                              {"loop", p.loop}, {"oneShot", p.oneShot}, {"time", p.gameTime}});
+        }
+        playsDumped_ = total;
+    }
+    j["sounds"] = sounds;
+    j["objects"] = DumpWorld(engine.world());
+    return j;
+}
+
 void ScriptRunner::EndDrag() {
     Input::PointerUp(drag_.to.x, drag_.to.y);
     pointer_ = drag_.to;
@@ -219,6 +245,11 @@ bool ScriptRunner::BeforeFrame(Engine& engine) {
         ++lineNo_;
         Execute(engine, line);
         if (engine.quitRequested()) return false;
+        // The frame about to run is the first of a `frames N`.
+        if (framesLeft_ > 0) {
+            --framesLeft_;
+            return true;
+        }
         if (Busy()) return true;
     }
 }
@@ -286,7 +317,7 @@ void ScriptRunner::Execute(Engine& engine, const std::string& raw) {
     } else if (cmd == "dump") {
         std::string file = Rest(raw, "dump");
         if (file.empty()) return bad("usage: dump FILE");
-        Json j = DumpWorld(engine.world());
+        Json j = Dump(engine);
         if (file == "-") {
             std::cout << j.dump() << std::endl;
             if (!std::cout) {

@@ -18,6 +18,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 // Lines read from a file descriptor on a thread of their own, as they arrive.
@@ -76,6 +78,9 @@ private:
     bool NextLine(std::string& line);
     bool Busy() const;
     void Execute(Engine& engine, const std::string& line);
+    // What `dump` writes: the clocks, the game's state, the sounds played
+    // since the previous dump and every object.
+    nlohmann::json Dump(Engine& engine);
     void EndDrag();
 
     std::deque<std::string> lines_;           // a file's lines
@@ -91,6 +96,7 @@ private:
     Vector2 pointer_{0.f};
     int lineNo_ = 0;
     int errors_ = 0;
+    uint64_t playsDumped_ = 0;   // audio plays already in a dump
 };
 
 } // namespace engine

@@ -18,17 +18,19 @@ using namespace headless_test;
 
 namespace {
 
-TEST_F(HeadlessRun, ScriptDumpsTheSceneAndBadCommandsOnlyLog) {
+TEST_F(HeadlessRun, ScriptDumpsTheSceneAndBadCommandsFailTheRun) {
     std::string dump = dir_ + "/scene.json";
     auto r = Run("# comment\n\nwait 0.25\nfrobnicate 3\ntap No/Such/Thing\nframes 2\ndump " + dump + "\nquit\n");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 3) << "a script with bad lines must not pass";
+    EXPECT_NE(r.log.find("[E] script: 2 line(s) could not be carried out"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("[E] script line 4: unknown command: frobnicate 3"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("[E] script line 5: no object at path"), std::string::npos) << r.log;
     std::ifstream in(dump);
     ASSERT_TRUE(in.good());
     auto j = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_TRUE(j.is_array());
-    for (auto& o : j) {
+    ASSERT_TRUE(j.is_object());
+    ASSERT_TRUE(j["objects"].is_array());
+    for (auto& o : j["objects"]) {
         EXPECT_TRUE(o.contains("path"));
         EXPECT_TRUE(o.contains("activeInHierarchy"));
         EXPECT_TRUE(o.contains("components"));
@@ -68,9 +70,9 @@ TEST_F(HeadlessRun, CommandsStreamFromStandardInputAndDumpToStandardOutput) {
     std::string line;
     int dumps = 0;
     while (std::getline(lines, line)) {
-        if (line.empty() || line[0] != '[') continue;
+        if (line.empty() || line[0] != '{') continue;
         auto j = nlohmann::json::parse(line, nullptr, false);
-        ASSERT_TRUE(j.is_array()) << line.substr(0, 200);
+        ASSERT_TRUE(j.is_object() && j["objects"].is_array()) << line.substr(0, 200);
         ++dumps;
     }
     EXPECT_EQ(dumps, 2);
@@ -183,6 +185,82 @@ TEST_F(HeadlessRun, ReadOnlyDataFolderStartsOnTheSavedLevelAndLeavesTheFileAlone
 TEST_F(HeadlessRun, FramesLimitEndsTheRun) {
     std::string cmd = std::string(SQUAD_BINARY_DIR) + "/squad-patrol --headless --frames 5 --data-dir " + dir_ + "/d >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+}
+
+TEST_F(HeadlessRun, FramesAndWaitAdvanceExactlyWhatTheySay) {
+    // At 60 frames a second: frames 1, frames 10, wait 0.5 (30 frames).
+    auto r = Run("frames 5\ndump " + dir_ + "/a.json\nframes 1\ndump " + dir_ + "/b.json\nframes 10\ndump " + dir_ +
+                 "/c.json\nwait 0.5\ndump " + dir_ + "/d.json\nframes 0\ndump " + dir_ + "/e.json\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    auto frame = [&](const char* name) {
+        auto j = nlohmann::json::parse(ReadAll(dir_ + "/" + name), nullptr, false);
+        return j.is_object() ? j["frame"].get<int64_t>() : -1;
+    };
+    EXPECT_EQ(frame("a.json"), 5);
+    EXPECT_EQ(frame("b.json") - frame("a.json"), 1);
+    EXPECT_EQ(frame("c.json") - frame("b.json"), 10);
+    EXPECT_EQ(frame("d.json") - frame("c.json"), 30);
+    EXPECT_EQ(frame("e.json") - frame("d.json"), 0);
+}
+
+TEST_F(HeadlessRun, EveryKindOfBadLineFailsTheRunAndACleanScriptPasses) {
+    struct Case { const char* line; const char* logged; };
+    const Case cases[] = {
+        {"jump 3", "unknown command: jump 3"},
+        {"wait", "usage: wait SECONDS"},
+        {"frames 2.5", "usage: frames N"},
+        {"frames 1e10", "usage: frames N (a whole number from 0 to 2147483647)"},
+        {"stick 0 1", "usage: stick X Y SECONDS"},
+        {"tap Canvas/No/Such", "no object at path"},
+        {"tap Game", "not a UI element"},
+        {"stick 0 1 0.5", "no joystick on screen"},   // the home screen has none
+        {"dump /dev/full", "cannot write /dev/full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto r = Run(std::string("frames 2\n") + c.line + "\nframes 2\nquit\n");
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_NE(r.log.find(std::string("[E] script line 2: ") + c.logged), std::string::npos) << r.log;
+    }
+    auto r = Run("frames 2\ntap Canvas/MenuHome/PlayArea/bPlay\nwait 0.5\nstick 0 1 0.5\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+}
+
+TEST_F(HeadlessRun, AMissingResourceFolderNamesTheFolderSearched) {
+    std::string missing = dir_ + "/no-resources";
+    RunResult r = FromStatus(std::system(("SQUAD_RESOURCES=" + missing + " " + Command("frames 2\n")).c_str()));
+    r.log = ReadAll(LogPath());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.log.find("[E] resource folder not found: " + missing + " was searched"), std::string::npos) << r.log;
+}
+
+TEST_F(HeadlessRun, TheExampleScriptWinsTheFirstLevelAndTheDumpsTellWhatHappened) {
+    // The README's example, then Next: the interstitial that follows stops
+    // the game's time while it shows.
+    std::string script = ReadAll(std::string(SQUAD_SOURCE_DIR) + "/scripts/examples/first-level.txt");
+    ASSERT_NE(script.find("dump -\nquit\n"), std::string::npos);
+    script.replace(script.find("dump -\nquit\n"), std::string::npos,
+                   "dump " + dir_ + "/win.json\ntap Canvas/MenuWin/bNext\nwait 1\ndump " + dir_ + "/ad.json\nquit\n");
+    auto r = Run(script);
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    auto win = nlohmann::json::parse(ReadAll(dir_ + "/win.json"), nullptr, false);
+    ASSERT_TRUE(win.is_object());
+    EXPECT_EQ(win["state"], "Win");
+    bool shown = false, winPlayed = false;
+    for (auto& o : win["objects"]) shown = shown || (o["path"] == "Canvas/MenuWin" && o["activeInHierarchy"] == true);
+    for (auto& s : win["sounds"]) winPlayed = winPlayed || s["clip"] == "Win";
+    EXPECT_TRUE(shown) << "the win screen is not up";
+    EXPECT_TRUE(winPlayed) << win["sounds"].dump();
+    EXPECT_GT(win["time"].get<double>(), 10.0);
+    EXPECT_EQ(win["timeScale"], 1.0);
+
+    auto ad = nlohmann::json::parse(ReadAll(dir_ + "/ad.json"), nullptr, false);
+    ASSERT_TRUE(ad.is_object());
+    EXPECT_EQ(ad["timeScale"], 0.0) << "no interstitial on screen after Next";
+    // A tap is two frames (press, release), then the wait's 60.
+    EXPECT_NEAR(ad["unscaledTime"].get<double>() - win["unscaledTime"].get<double>(), 1.0 + 2.0 / 60, 1e-6);
+    for (auto& s : ad["sounds"]) EXPECT_NE(s["clip"], "Win") << "a play shown in two dumps";
+    EXPECT_EQ(ReadAll(dir_ + "/data/prefs.sqlite").empty(), false);
 }
 
 } // namespace
