@@ -95,7 +95,9 @@ TEST_F(KillTest, KilledAtRandomTheSavedLevelNeverGoesBackwards) {
     auto t0 = std::chrono::steady_clock::now();
     int rc = std::system((Game() + " --headless --seed 7 --data-dir " + calib + " --script " + script + " >/dev/null 2>&1").c_str());
     const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    ASSERT_EQ(FromStatus(rc).exitCode, 0);
+    // Past the first level the script plays blind (a tap may find its screen
+    // not up yet: exit 3); what counts is that the run ends and wins level 1.
+    ASSERT_TRUE(FromStatus(rc).exitCode == 0 || FromStatus(rc).exitCode == 3) << "exit " << FromStatus(rc).exitCode;
     ASSERT_GE(ReadStore(calib + "/prefs.sqlite").level, 2) << "the script no longer wins the first level";
 
     int best = 0, kills = 0, progressed = 0;
