@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "ads/ads_manager.h"
+#include "ads/attribution_manager.h"
+#include "ads/mmp_manager.h"
 #include "ads/request_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -225,7 +227,12 @@ double AnalyticsManager::UtcNow() {
 
 // ----- session -----
 
-std::shared_ptr<AnalyticsManager::AttributionData> AnalyticsManager::AttributionRecord() { return _ownAttribution; }
+std::shared_ptr<AnalyticsManager::AttributionData> AnalyticsManager::AttributionRecord() {
+    QXManager* hub = QXMANAGER.Get();
+    MmpManager* mmp = hub ? hub->mmpManager.Get() : nullptr;
+    AttributionManager* am = mmp ? mmp->attributionManager.Get() : nullptr;
+    return am ? am->attributionData : _ownAttribution;
+}
 
 AnalyticsManager::SessionData& AnalyticsManager::GetSession() {
     if (!_appData) _appData = std::make_unique<AppData>();

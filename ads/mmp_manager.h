@@ -7,17 +7,23 @@
 #include "engine/core/event.h"
 #include "kit/base_manager.h"
 
+class AttributionManager;
+
 class MmpBaseManager : public BaseManager {
 public:
     virtual void Init() {}
     virtual void SendEvent(const std::string& /*eventName*/) {}
     virtual void SetConsent(bool /*consent*/) {}
+    // Set by the list when it starts this manager.
+    bool startedByList = false;
 };
 
 class MmpManager : public BaseManager {
 public:
     // Raised once every attribution manager has been started.
     engine::Event<> OnMmpsInit;
+    // Set in the hub template.
+    engine::Ref<AttributionManager> attributionManager;
 
     void Init();
     void SendEvent(const std::string& eventName);
@@ -26,6 +32,8 @@ public:
 
     // Managers that are started and receive events.
     std::vector<engine::Ref<MmpBaseManager>>& mmps() { return _mmps; }
+
+    static void Reflect(engine::TypeBuilder<MmpManager>& t);
 
 protected:
     void Awake() override;
