@@ -3,7 +3,7 @@
 #   address  the whole suite with AddressSanitizer, LeakSanitizer and
 #            UndefinedBehaviorSanitizer (float-to-int overflow included), in build-asan/
 #   thread   the tests whose code runs threads (the script's input reader, the
-#            mediation stand-in, the HTTP client) with ThreadSanitizer, in build-tsan/
+#            SDK stand-ins, the HTTP client) with ThreadSanitizer, in build-tsan/
 # With no argument, both. Leak suppressions (.ci/sanitizers/lsan.supp) cover
 # only the GL driver and OpenAL, each with its reason; the thread runs need none.
 set -euo pipefail
@@ -49,7 +49,7 @@ for kind in "${kinds[@]}"; do
       # the calling thread so that what is checked is our code.
       export LP_NUM_THREADS=0
       export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-      filter='ScriptReader.*:UiScriptTest.*:MediationTest.*:HttpTest.*:Log.*'
+      filter='ScriptReader.*:UiScriptTest.*:MediationTest.*:StandInTest.*:AnalyticsSdkTest.*:HttpTest.*:Log.*'
       build-tsan/tests/engine_tests --gtest_filter="$filter"
       build-tsan/tests/sdk_tests --gtest_filter="$filter"
       unset TSAN_OPTIONS LP_NUM_THREADS

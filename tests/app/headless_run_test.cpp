@@ -235,12 +235,13 @@ TEST_F(HeadlessRun, AMissingResourceFolderNamesTheFolderSearched) {
 }
 
 TEST_F(HeadlessRun, TheExampleScriptWinsTheFirstLevelAndTheDumpsTellWhatHappened) {
-    // The README's example, then Next: the interstitial that follows stops
-    // the game's time while it shows.
+    // The README's example, then Next once the interstitials' 20 s since the
+    // ads started are over: the interstitial that follows stops the game's
+    // time while it shows.
     std::string script = ReadAll(std::string(SQUAD_SOURCE_DIR) + "/scripts/examples/first-level.txt");
     ASSERT_NE(script.find("dump -\nquit\n"), std::string::npos);
     script.replace(script.find("dump -\nquit\n"), std::string::npos,
-                   "dump " + dir_ + "/win.json\ntap Canvas/MenuWin/bNext\nwait 1\ndump " + dir_ + "/ad.json\nquit\n");
+                   "dump " + dir_ + "/win.json\nwait 5\ntap Canvas/MenuWin/bNext\nwait 1\ndump " + dir_ + "/ad.json\nquit\n");
     auto r = Run(script);
     ASSERT_EQ(r.exitCode, 0) << r.log;
     auto win = nlohmann::json::parse(ReadAll(dir_ + "/win.json"), nullptr, false);
@@ -257,8 +258,8 @@ TEST_F(HeadlessRun, TheExampleScriptWinsTheFirstLevelAndTheDumpsTellWhatHappened
     auto ad = nlohmann::json::parse(ReadAll(dir_ + "/ad.json"), nullptr, false);
     ASSERT_TRUE(ad.is_object());
     EXPECT_EQ(ad["timeScale"], 0.0) << "no interstitial on screen after Next";
-    // A tap is two frames (press, release), then the wait's 60.
-    EXPECT_NEAR(ad["unscaledTime"].get<double>() - win["unscaledTime"].get<double>(), 1.0 + 2.0 / 60, 1e-6);
+    // The waits, and a tap is two frames (press, release).
+    EXPECT_NEAR(ad["unscaledTime"].get<double>() - win["unscaledTime"].get<double>(), 5.0 + 2.0 / 60 + 1.0, 1e-6);
     for (auto& s : ad["sounds"]) EXPECT_NE(s["clip"], "Win") << "a play shown in two dumps";
     EXPECT_EQ(ReadAll(dir_ + "/data/prefs.sqlite").empty(), false);
 }
