@@ -83,8 +83,13 @@ TEST(CarDriveEndToEnd, HardTurnsATurnAroundAndTheWinOverTheHaltedCar) {
     ASSERT_EQ(rc, 0) << log;
     EXPECT_EQ(log.find("[E]"), std::string::npos) << log;
 
-    json drive = json::parse(ReadText(out + "/drive.json"), nullptr, false);
-    json win = json::parse(ReadText(out + "/win.json"), nullptr, false);
+    // A dump is one object; its scene is the list under "objects".
+    auto objects = [&](const std::string& file) {
+        json d = json::parse(ReadText(out + "/" + file), nullptr, false);
+        return d.is_object() && d.contains("objects") ? d["objects"] : json();
+    };
+    json drive = objects("drive.json");
+    json win = objects("win.json");
     ASSERT_TRUE(drive.is_array());
     ASSERT_TRUE(win.is_array());
     // Marks were laid in the turns, and the smoke objects made.
