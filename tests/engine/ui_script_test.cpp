@@ -83,7 +83,7 @@ TEST_F(UiScriptTest, HeldKeysDriveTheAxesAndTheShiftKeys) {
     RunScript("keydown Right\nkeydown W\nkeydown Left Shift\nframes 25\nkeyup Right\nkeydown A\nframes 5\nkeyup A\nkeyup W\n"
               "keyup Left Shift\nframes 30\n",
               each);
-    ASSERT_GT(s.size(), 60u);
+    ASSERT_GE(s.size(), 60u);
     EXPECT_NEAR(s[0].h, 0.05f, 1e-4f) << "3 a second";
     EXPECT_NEAR(s[9].h, 0.5f, 1e-4f);
     EXPECT_FLOAT_EQ(s[24].h, 1.f);
