@@ -355,6 +355,24 @@ TEST_F(AdsTest, NoFillAnswersFalseInsideTheCall) {
     EXPECT_FALSE(ads().aRewarded) << "nothing is left stored";
 }
 
+TEST_F(AdsTest, AnEmptyRewardedCallbackIsLoggedAndRefusedWithNoAdRequested) {
+    Boot();
+    Ready();
+    engine::LogCapture cap;
+    EXPECT_FALSE(ads().ShowRewarded(nullptr));
+    EXPECT_TRUE(cap.Contains("[Ads] ShowRewarded needs a callback; request refused"));
+    EXPECT_EQ(SdkCalls("ShowRewardedAd"), 0);
+    EXPECT_FALSE(ads().IsRequestInProgress());
+    eng().Frames(3);
+    EXPECT_FALSE(MediationSdk::IsShowingAd());
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
+    // The ad stays ready for the next real request.
+    std::vector<bool> answers;
+    EXPECT_TRUE(ads().ShowRewarded([&](bool r) { answers.push_back(r); }));
+    UntilClosed();
+    EXPECT_EQ(answers.size(), 1u);
+}
+
 // Time of the stand-in's n-th answer of that name.
 double AnswerTime(const std::string& name, size_t n = 0) {
     auto v = MediationSdk::CallsNamed(name);
