@@ -217,13 +217,12 @@ void AdsManager::OnInterstitialDisplayedEvent(const std::string&, const sdk::AdI
     _interstitialVisible = true;
     TimeScaleOff();
     QXManager* hub = QXMANAGER.Get();
-    if (hub && hub->analyticsManager) hub->analyticsManager->InterstitialShow();
+    if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) analytics->InterstitialShow();
     if (hub && hub->dataManager) hub->dataManager->IncrementInterstitialsNb();
 }
 
 void AdsManager::OnInterstitialClickedEvent(const std::string&, const sdk::AdInfo&) {
-    QXManager* hub = QXMANAGER.Get();
-    if (hub && hub->analyticsManager) hub->analyticsManager->InterstitialClick();
+    if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) analytics->InterstitialClick();
 }
 
 // ----- rewarded ads -----
@@ -297,13 +296,12 @@ void AdsManager::OnRewardedAdDisplayedEvent(const std::string&, const sdk::AdInf
     _rewardedVisible = true;
     TimeScaleOff();
     QXManager* hub = QXMANAGER.Get();
-    if (hub && hub->analyticsManager) hub->analyticsManager->RewardedShow();
+    if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) analytics->RewardedShow();
     if (hub && hub->dataManager) hub->dataManager->IncrementRewardedsNb();
 }
 
 void AdsManager::OnRewardedAdClickedEvent(const std::string&, const sdk::AdInfo&) {
-    QXManager* hub = QXMANAGER.Get();
-    if (hub && hub->analyticsManager) hub->analyticsManager->RewardedClick();
+    if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) analytics->RewardedClick();
 }
 
 // ----- time and music -----
@@ -348,12 +346,10 @@ void AdsManager::InitializeBannerAds() {
     RequestBiddingBanner();
     auto& cb = MediationSdk::Banner();
     cb.OnAdClickedEvent.Add(this, [](const std::string&, const sdk::AdInfo&) {
-        QXManager* hub = QXMANAGER.Get();
-        if (hub && hub->analyticsManager) hub->analyticsManager->BannerClick();
+        if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) analytics->BannerClick();
     });
     cb.OnAdLoadedEvent.Add(this, [](const std::string&, const sdk::AdInfo&) {
-        QXManager* hub = QXMANAGER.Get();
-        if (hub && hub->analyticsManager) hub->analyticsManager->BannerShow();
+        if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) analytics->BannerShow();
     });
     cb.OnAdRevenuePaidEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnAdRevenuePaidEvent(u, a); });
     HideBanner(false);
@@ -407,9 +403,8 @@ AnalyticsManager::AdData AdsManager::OnAdRevenuePaidEvent(const std::string& adU
     d.network_placement = adInfo.networkPlacement;
     d.placement = adInfo.placement;
     d.creative_id = adInfo.creativeIdentifier;
-    QXManager* hub = QXMANAGER.Get();
-    if (hub && hub->analyticsManager) {
-        auto& s = hub->analyticsManager->GetSession();
+    if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) {
+        auto& s = analytics->GetSession();
         if (adInfo.adFormat == "INTER") s.ads_interstitial.push_back(d);
         else if (adInfo.adFormat == "REWARDED") s.ads_rewarded.push_back(d);
         else if (adInfo.adFormat == "BANNER") s.ads_banner.push_back(d);

@@ -8,6 +8,11 @@ void AnalyticsManager::Awake() {
     if (QXManager* hub = QXMANAGER.Get()) hub->analyticsManager = this;
 }
 
+AnalyticsManager* AnalyticsManager::OfHub() {
+    QXManager* hub = QXMANAGER.Get();
+    return hub ? dynamic_cast<AnalyticsManager*>(hub->analyticsManager.Get()) : nullptr;
+}
+
 AnalyticsManager::SessionData& AnalyticsManager::GetSession() {
     if (!session_) session_ = std::make_unique<SessionData>();
     return *session_;

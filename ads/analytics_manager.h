@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "kit/base_manager.h"
+#include "kit/a_analytics_manager.h"
 
-class AnalyticsManager : public BaseManager {
+class AnalyticsManager : public AAnalyticsManager {
 public:
+    // The session in the hub's slot, if the slot holds this class.
+    static AnalyticsManager* OfHub();
+
     struct GameData {
         int level = 0;
         float score = 0;
@@ -50,8 +53,8 @@ public:
     void InappAdShow() { AddEvent("inapp_show", 1); }
     void InappAdClick() { AddEvent("inapp_click", 1); }
 
-    void OnGameStarted(int level);
-    void OnGameFinished(bool win, float score);
+    void OnGameStarted(int level) override;
+    void OnGameFinished(bool win, float score) override;
 
     const std::vector<GameData>& games() const { return games_; }
     bool HasOpenGame() const { return open_ >= 0; }

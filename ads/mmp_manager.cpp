@@ -9,6 +9,11 @@ void MmpManager::Awake() {
     if (QXManager* hub = QXMANAGER.Get()) hub->mmpManager = this;
 }
 
+MmpManager* MmpManager::OfHub() {
+    QXManager* hub = QXMANAGER.Get();
+    return hub ? dynamic_cast<MmpManager*>(hub->mmpManager.Get()) : nullptr;
+}
+
 void MmpManager::Init() {
     for (auto& m : _mmps) {
         if (!m) continue;

@@ -18,7 +18,7 @@
 #include "game/protester.h"
 #include "game/squad_sound.h"
 #include "game/vfx_manager.h"
-#include "screens/menu_game.h"
+#include "game/a_menu.h"
 
 void Cop::Reflect(engine::TypeBuilder<Cop>& t) {
     t.Field("unitType", &Cop::unitType)
@@ -52,7 +52,7 @@ CopSpawner* Spawner() {
 }
 void PulseCounter() {
     Game* g = QXBehaviour::GAME.Get();
-    if (MenuGame* m = g ? g->menuGame.Get() : nullptr) m->ValueCop();
+    if (AMenuGame* m = g ? g->menuGame.Get() : nullptr) m->ValueCop();
 }
 } // namespace
 

@@ -107,7 +107,7 @@ void MenuGame::Update() {
 
 void MenuGame::CheckUnitUnlock() {
     Game* game = GAME.Get();
-    MenuHome* home = game ? game->menuHome.Get() : nullptr;
+    auto* home = game ? dynamic_cast<MenuHome*>(game->menuHome.Get()) : nullptr;
     engine::GameObject* upgradeObject = home ? home->menuUpgrade.Get() : nullptr;
     MenuUpgrade* upgrade = upgradeObject ? upgradeObject->GetComponent<MenuUpgrade>() : nullptr;
     if (Missing(!upgrade, "the home screen's menuUpgrade with a MenuUpgrade")) return;

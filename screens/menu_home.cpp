@@ -22,6 +22,14 @@ void MenuHome::Reflect(engine::TypeBuilder<MenuHome>& t) {
         .Field("menuTeam", &MenuHome::menuTeam);
 }
 
+AMenu* MenuHome::BonusOffer() const { return bonusMenu.Get(); }
+
+bool MenuHome::UnlockTeamCards() {
+    if (!menuTeam) return false;
+    menuTeam->ButtonUnlock();
+    return true;
+}
+
 void MenuHome::Start() {
     auto bind = [this](const engine::Ref<engine::Button>& b, const char* name, std::function<void()> fn) {
         if (!b) {

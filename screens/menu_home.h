@@ -11,7 +11,7 @@ class Button;
 class BMReward;
 class MenuTeam;
 
-class MenuHome : public AMenu {
+class MenuHome : public AMenuHome {
 public:
     engine::Ref<engine::Button> bPlay;
     engine::Ref<engine::Button> bSetting;
@@ -21,6 +21,9 @@ public:
     engine::Ref<engine::GameObject> upgradeScene;
     engine::Ref<BMReward> bonusMenu;
     engine::Ref<MenuTeam> menuTeam;
+
+    AMenu* BonusOffer() const override;
+    bool UnlockTeamCards() override;
 
     static void Reflect(engine::TypeBuilder<MenuHome>& t);
 

@@ -11,7 +11,7 @@
 
 void MenuUpgrade::CheckUnitUnlock() {
     Game* game = GAME.Get();
-    MenuGame* menuGame = game ? game->menuGame.Get() : nullptr;
+    auto* menuGame = game ? dynamic_cast<MenuGame*>(game->menuGame.Get()) : nullptr;
     DataManager* data = DATAMANAGER.Get();
     if (!menuGame || !data) {
         engine::Log::Error("MenuUpgrade: CheckUnitUnlock needs the in-game screen and DataManager");
@@ -31,7 +31,7 @@ void MenuUpgrade::Back() {
     gameObject()->SetActive(false);
     // The showcase scene the home screen opened with this screen goes too.
     Game* g = GAME.Get();
-    if (MenuHome* home = g ? g->menuHome.Get() : nullptr; home && home->upgradeScene) home->upgradeScene->SetActive(false);
+    if (auto* home = g ? dynamic_cast<MenuHome*>(g->menuHome.Get()) : nullptr; home && home->upgradeScene) home->upgradeScene->SetActive(false);
     Game* game = GAME.Get();
     if (game && game->menuHome) game->menuHome->Display();
     else engine::Log::Error("MenuUpgrade: no home screen to go back to");

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 #include "engine/core/log.h"
 #include "engine/data/template.h"
 #include "engine/device/device.h"
@@ -47,6 +49,43 @@ struct TempDir {
 
 inline std::string SourceResources() { return std::string(SQUAD_SOURCE_DIR) + "/resources"; }
 
+// The shipped resources as a program that links only the lower layers sees
+// them: every entry linked from the source tree, and the hub template without
+// the managers whose classes this program does not register (those of the
+// layers above). A program that registers them all gets the source tree.
+inline std::string LayerResources() {
+    static const std::string root = [] {
+        std::string src = SourceResources();
+        nlohmann::json hub;
+        std::ifstream(src + "/QXManager.json") >> hub;
+        auto& reg = engine::ComponentRegistry::Get();
+        bool dropped = false;
+        std::function<void(nlohmann::json&)> keepKnown = [&](nlohmann::json& node) {
+            if (!node.contains("children")) return;
+            nlohmann::json kept = nlohmann::json::array();
+            for (auto& child : node["children"]) {
+                bool known = true;
+                for (auto& c : child.value("components", nlohmann::json::array())) known = known && reg.Find(c.value("type", ""));
+                if (!known) {
+                    dropped = true;
+                    continue;
+                }
+                keepKnown(child);
+                kept.push_back(child);
+            }
+            node["children"] = kept;
+        };
+        keepKnown(hub);
+        if (!dropped) return src;
+        static TempDir dir("squad-layer-res");
+        for (auto& e : fs::directory_iterator(src))
+            if (e.path().filename() != "QXManager.json") fs::create_symlink(e.path(), fs::path(dir.path) / e.path().filename());
+        dir.WriteJson("QXManager.json", hub);
+        return dir.path;
+    }();
+    return root;
+}
+
 // One "process": preferences opened on the data folder, then an engine.
 class EngineTest : public ::testing::Test {
 protected:
@@ -65,7 +104,7 @@ protected:
         engine::EngineOptions o;
         o.headless = true;
         o.dataDir = data_->path;
-        o.resourceRoot = resourceRoot;
+        o.resourceRoot = resourceRoot.empty() ? LayerResources() : resourceRoot;
         o.developmentBuild = development;
         engine_ = std::make_unique<engine::Engine>(o);
         return *engine_;

@@ -51,6 +51,7 @@ protected:
         return l.size() == 1 ? l[0]->gameObject()->name : "levels: " + std::to_string(l.size());
     }
     QXManager* hub() { return QXManager::instance.Get(); }
+    static MenuHome* Home(Game* g) { return dynamic_cast<MenuHome*>(g->menuHome.Get()); }
     static bool Shown(engine::Component* c) { return c && c->gameObject()->activeSelf(); }
     int PlaysOf(const std::string& clip) {
         int n = 0;
@@ -70,13 +71,13 @@ TEST_F(GameTest, FirstFrameEntersHomeAndBuildsTheSavedLevel) {
         EXPECT_EQ(g->state(), States::Home);
         EXPECT_EQ(LevelName(), c.map);
         EXPECT_EQ(g->map(), Levels()[0]);
-        EXPECT_EQ(g->ratePopup->showRequests(), c.ratePrompts);
+        EXPECT_EQ(dynamic_cast<QXRatePopup*>(g->ratePopup.Get())->showRequests(), c.ratePrompts);
         EXPECT_TRUE(Shown(g->menuHome.Get()));
         EXPECT_FALSE(Shown(g->menuGame.Get()));
         EXPECT_FALSE(Shown(g->menuLose.Get()));
         EXPECT_FALSE(Shown(g->menuWin.Get()));
-        EXPECT_TRUE(Shown(g->menuHome->bonusMenu.Get()));
-        EXPECT_EQ(g->menuHome->menuTeam->unlockRequests(), 1);
+        EXPECT_TRUE(Shown(Home(g)->bonusMenu.Get()));
+        EXPECT_EQ(Home(g)->menuTeam->unlockRequests(), 1);
         EXPECT_EQ(QXBehaviour::PLAYER->resetCount(), 1);
         EXPECT_EQ(g->map()->transform()->parent(), g->transform());
         engine::Random::ClearScript();
@@ -134,8 +135,8 @@ TEST_F(GameTest, WinClosesTheGameAdvancesTheLevelAndTheNextHomeBuildsTheNext) {
     EXPECT_EQ(QXBehaviour::RESOURCESMANAGER->mapLast(), nullptr);
     EXPECT_FALSE(hub()->HasGameStarted());
     EXPECT_EQ(hub()->dataManager->GetPlayerGameCount(), 1);
-    ASSERT_EQ(hub()->analyticsManager->games().size(), 1u);
-    EXPECT_EQ(hub()->analyticsManager->games()[0].status, "WIN");
+    ASSERT_EQ(AnalyticsManager::OfHub()->games().size(), 1u);
+    EXPECT_EQ(AnalyticsManager::OfHub()->games()[0].status, "WIN");
     EXPECT_EQ(sdk::AnalyticsSdk::Count("qx_level_finished"), 1);
     EXPECT_TRUE(Shown(g->menuWin.Get()));
     EXPECT_FALSE(Shown(g->menuGame.Get()));
@@ -161,7 +162,7 @@ TEST_F(GameTest, LossOrTheBackButtonReplaysTheSameTemplate) {
     EXPECT_EQ(QXBehaviour::DATAMANAGER->GetLevel(), 15);
     EXPECT_TRUE(Shown(g->menuLose.Get()));
     EXPECT_EQ(PlaysOf("Lose"), 1);
-    EXPECT_EQ(hub()->analyticsManager->games().back().status, "LOSE");
+    EXPECT_EQ(AnalyticsManager::OfHub()->games().back().status, "LOSE");
     EXPECT_FALSE(hub()->dataManager->IsMmpEventSent("15_level_reached"));
 
     g->SetState(States::Home);
@@ -298,8 +299,8 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         EXPECT_EQ(g->map() != nullptr, level);
         // The rest of the Home action ran.
         EXPECT_TRUE(Shown(g->menuHome.Get()));
-        EXPECT_TRUE(Shown(g->menuHome->bonusMenu.Get()));
-        EXPECT_EQ(g->menuHome->menuTeam->unlockRequests(), 1);
+        EXPECT_TRUE(Shown(Home(g)->bonusMenu.Get()));
+        EXPECT_EQ(Home(g)->menuTeam->unlockRequests(), 1);
 
         // A whole round goes through without a crash.
         g->SetState(States::Playing);

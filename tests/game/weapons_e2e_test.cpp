@@ -79,7 +79,7 @@ protected:
     }
     // The in-game screen's weapon button, shown as the weapon bonus shows it.
     void PressWeapon() {
-        MenuGame* m = game()->menuGame.Get();
+        auto* m = dynamic_cast<MenuGame*>(game()->menuGame.Get());
         ASSERT_NE(m, nullptr);
         ASSERT_TRUE(m->bWeapon);
         m->bWeapon->gameObject()->SetActive(true);

@@ -2,7 +2,6 @@
 #include <functional>
 #include <map>
 
-#include "ads/mmp_manager.h"
 #include "kit/a_data_manager.h"
 #include "kit/kit_recorders.h"
 #include "kit/qx_data_manager.h"
@@ -140,13 +139,11 @@ protected:
         QXBootstrapper::ExecuteQXManager();
         hub_ = QXManager::instance.Get();
         data_m = hub_->dataManager.Get();
-        auto* go = world().CreateObject("Recorder", hub_->transform());
-        rec_ = go->AddComponent<RecordingMmp>();
-        hub_->mmpManager->mmps().push_back(rec_);
+        rec_ = AddKitRecorders(world(), hub_).mmp;
     }
     QXManager* hub_ = nullptr;
     QXDataManager* data_m = nullptr;
-    RecordingMmp* rec_ = nullptr;
+    RecordingMmpList* rec_ = nullptr;
 };
 
 TEST_F(PlayerDataTest, EveryKeyReadsItsDefaultOnAFreshStore) {
@@ -281,8 +278,7 @@ TEST_F(PlayerDataTest, LevelMilestonesCountWonLevelsOnlyAndEveryGameLogsTheEnd) 
 }
 
 TEST_F(PlayerDataTest, MilestoneIsFlaggedEvenWhenTheAttributionListIsNotStarted) {
-    // The list has not started and has nobody on it; then no list at all.
-    hub_->mmpManager->mmps().clear();
+    // The list has not started; then no list at all.
     ASSERT_FALSE(hub_->mmpManager->IsInit());
     data_m->IncrementLevelPlayed(7, true);
     EXPECT_TRUE(data_m->IsMmpEventSent("7_level_reached"));
