@@ -41,6 +41,8 @@ std::string QXConfig::GetAndroidId() { return engine::Device::ApplicationIdentif
 
 void QXConfig::Reflect(engine::RecordBuilder<QXConfig>& t) {
     t.Field("gameQxId", &QXConfig::gameQxId)
+        .Field("gamesServiceUrlProd", &QXConfig::gamesServiceUrlProd)
+        .Field("gamesServiceUrlDev", &QXConfig::gamesServiceUrlDev)
         .Field("Vibration", &QXConfig::Vibration)
         .Field("VibrationDebugLog", &QXConfig::VibrationDebugLog)
         .Field("SoundEffect", &QXConfig::SoundEffect)

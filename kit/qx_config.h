@@ -28,6 +28,9 @@ public:
     static std::string deviceKey();
 
     std::string gameQxId;
+    // Base addresses of the games service, each ending in "/v".
+    std::string gamesServiceUrlProd;
+    std::string gamesServiceUrlDev;
     bool Vibration = false;
     bool VibrationDebugLog = false;
     bool SoundEffect = false;

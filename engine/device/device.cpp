@@ -406,6 +406,9 @@ std::string Device::DeviceUniqueIdentifier() {
     return s.deviceId;
 }
 
+std::string Device::NewUuid() { return NewUuidV4(); }
+bool Device::IsUuid(const std::string& text) { return IsUuidV4(text); }
+
 int Device::SystemMemorySize() { return GetFacts().memoryMb; }
 int Device::ProcessorCount() { return GetFacts().processorCount; }
 int Device::ProcessorFrequency() { return GetFacts().frequencyMhz; }

@@ -41,6 +41,10 @@ public:
     // A random UUID v4 made once and kept in <data>/device-id; never derived
     // from the hardware. Without a data folder it lasts for the process only.
     static std::string DeviceUniqueIdentifier();
+    // A fresh random UUID v4 (36 lower-case characters), from the system's
+    // random source, never from the seeded game generator.
+    static std::string NewUuid();
+    static bool IsUuid(const std::string& text);
 
     static int SystemMemorySize();       // MB, from /proc/meminfo; 0 if unknown
     static int ProcessorCount();
