@@ -122,9 +122,86 @@ def menu_home():
         label("Hint", "Clear every crowd with your squad!", 50, rect((0.5, 0), (0, 250), (1100, 90)), outline=5),
         # Driven by their own screens; they open over the home screen.
         node("BonusMenu", [stretch(), {"type": "BMReward"}], active=False),
-        node("MenuTeam", [stretch(), {"type": "MenuTeam"}], active=False),
+        menu_team(),
     ], active=True)
     return root
+
+
+# ---------------------------------------------------------------------------
+# Team composition (opens over the home screen)
+# ---------------------------------------------------------------------------
+
+# Cards in the screen's order (AllButton): team id, sprite, caption, unlock key,
+# saved level that unlocks it (None: only a rewarded ad does). The keys share
+# the store with the units' level and unlock keys, so they are names of their own.
+# The screen is part of the home screen's template: its paths start there.
+TEAM = "MenuTeam/"
+TEAM_CARDS = [
+    (0, "Cop", "COP", "COPUNLOCK", None),
+    (1, "Dog", "DOG", "TEAMDOG", 2),
+    (2, "Shield", "SHIELD", "TEAMSHIELD", 5),
+    (3, "Bear", "BEAR", "TEAMBEAR", 7),
+    (4, "Goose", "GOOSE", "TEAMGOOSE", None),
+    (5, "Giant", "GIANT", "TEAMGIANT", None),
+]
+TEAM_CARD = (340, 470)
+TEAM_SLOT = (380, 510)        # a rim of the slot's frame shows round a card in it
+TEAM_SLOT_STEP = 400          # more than the 250 a dragged card lights a slot from
+SLOT_UNLIT = [0, 0, 0, 0.36]  # the tint a slot goes back to when a card leaves it
+
+
+def team_card(unit_id, kind, caption, key, level):
+    path = TEAM + "characterBox/Card" + kind
+    return node("Card" + kind, [
+        rect(size=TEAM_CARD),
+        image("Sprites/UI/UnitCard", raycast=True, imageType="Sliced"),
+        {"type": "MenuTeamUnit", "ID": unit_id, "name": key, "Ads": path + "/AdVideo",
+         "BannerLevel": path + "/LevelBanner", "Lock": path + "/Lock"},
+    ], [
+        label("Name", caption, 50, rect((0.5, 1), (0, -50), (320, 80)), outline=5),
+        node("Icon", [rect(pos=(0, -10), size=(250, 250)), image("Sprites/Units/" + kind)]),
+        node("Lock", [rect(pos=(0, -10), size=(140, 140)), image("Sprites/Icons/Lock")]),
+        node("LevelBanner", [rect((0.5, 0), (0, 58), (300, 96)), image("Sprites/UI/LevelBanner")], [
+            label("Label", "LEVEL %d" % level if level else "", 44, rect(pos=(0, 6), size=(280, 76)), outline=4),
+        ], active=level is not None),
+        node("AdVideo", [rect((1, 1), (-62, -160), (110, 110)), image("Sprites/Icons/AdVideo")]),
+    ])
+
+
+def team_slot(i):
+    """The slot's frame is the image that lights up; the dashed tile marks it empty."""
+    x = (i - 1) * TEAM_SLOT_STEP
+    return node("TeamSlot%d" % i, [rect(pos=(x, 0), size=TEAM_SLOT),
+                                  image("Sprites/UI/SkinFrame", color=SLOT_UNLIT, imageType="Sliced",
+                                        pixelsPerUnitMultiplier=0.6)], [
+        node("Plus", [rect(size=(220, 220)), image("Sprites/UI/TeamSlot")]),
+    ])
+
+
+def menu_team():
+    slots = [TEAM + "Slots/TeamSlot%d" % i for i in range(3)]
+    cards = [TEAM + "characterBox/Card" + kind for _, kind, _, _, _ in TEAM_CARDS]
+    return node("MenuTeam", [
+        stretch(),
+        # Takes every touch: the home screen stays drawn beneath but cannot be pressed.
+        image(color=[0.02, 0.03, 0.1, 0.8], raycast=True),
+        {"type": "MenuTeam", "characterBox": TEAM + "characterBox", "bBack": TEAM + "bBack", "slot": slots,
+         "slotAvailable": [None, None, None], "slotImage": slots, "slotActive": [False, False, False],
+         "AllButton": cards},
+    ], [
+        label("Title", "TEAM", 130, rect((0.5, 1), (0, -130), (1000, 180), pivot=(0.5, 1)), outline=8),
+        node("Slots", [rect((0.5, 1), (0, -340), (1236, 580), pivot=(0.5, 1)),
+                       image("Sprites/UI/Panel", imageType="Sliced")],
+             [team_slot(i) for i in range(3)]),
+        label("Hint", "Drag a unit into a slot", 56, rect((0.5, 1), (0, -975), (1150, 90)), outline=5),
+        node("characterBox", [rect((0.5, 1), (0, -1040), (1180, 980), pivot=(0.5, 1)),
+                              {"type": "GridLayoutGroup", "cellSize": list(TEAM_CARD), "spacing": 40,
+                               "childAlignment": "UpperCenter", "constraintCount": 3}],
+             [team_card(*c) for c in TEAM_CARDS]),
+        # Shown once a slot holds a card.
+        node("bBack", [rect((0, 1), (40, -50), (190, 190), pivot=(0, 1)),
+                       image("Sprites/UI/Buttons/ButtonBack", raycast=True), button()], active=False),
+    ], active=False)
 
 
 # ---------------------------------------------------------------------------

@@ -125,6 +125,25 @@ template <class T> struct FieldCodec<std::vector<T>> {
     }
 };
 
+// std::vector<bool> hands out proxies, not bool&, so it reads element by element.
+template <> struct FieldCodec<std::vector<bool>> {
+    static constexpr const char* kName = "list";
+    static void Read(std::vector<bool>& o, const Json& v, LoadContext& ctx) {
+        if (!v.is_array()) { ctx.Fail("expected a list"); return; }
+        o.assign(v.size(), false);
+        for (size_t i = 0; i < v.size(); ++i) {
+            bool b = false;
+            FieldCodec<bool>::Read(b, v[i], ctx);
+            o[i] = b;
+        }
+    }
+    static Json Write(const std::vector<bool>& v) {
+        Json a = Json::array();
+        for (bool b : v) a.push_back(b);
+        return a;
+    }
+};
+
 // References to objects of the same template (or scene), by path.
 template <> struct FieldCodec<Ref<GameObject>> {
     static constexpr const char* kName = "object";

@@ -11,6 +11,7 @@ ENGINE_REGISTER_COMPONENT(LayoutElement, Component)
 ENGINE_REGISTER_COMPONENT(LayoutGroup, Component)
 ENGINE_REGISTER_COMPONENT(HorizontalLayoutGroup, LayoutGroup)
 ENGINE_REGISTER_COMPONENT(VerticalLayoutGroup, LayoutGroup)
+ENGINE_REGISTER_COMPONENT(GridLayoutGroup, LayoutGroup)
 ENGINE_REGISTER_COMPONENT(RectMask, Component)
 
 void LayoutElement::Reflect(TypeBuilder<LayoutElement>& t) {
@@ -30,6 +31,10 @@ void LayoutGroup::Reflect(TypeBuilder<LayoutGroup>& t) {
         .Field("childForceExpandWidth", &LayoutGroup::childForceExpandWidth)
         .Field("childForceExpandHeight", &LayoutGroup::childForceExpandHeight)
         .Field("reverseArrangement", &LayoutGroup::reverseArrangement);
+}
+
+void GridLayoutGroup::Reflect(TypeBuilder<GridLayoutGroup>& t) {
+    t.Field("cellSize", &GridLayoutGroup::cellSize).Field("constraintCount", &GridLayoutGroup::constraintCount);
 }
 
 namespace {
@@ -160,6 +165,34 @@ void LayoutGroup::Arrange() {
         k->anchorMin = k->anchorMax = Vector2(0.f, 1.f);
         k->sizeDelta = size[i];
         k->anchoredPosition = {offs[0] + size[i].x * k->pivot.x, -(offs[1] + size[i].y * (1.f - k->pivot.y))};
+        k->Sync();
+    }
+}
+
+void GridLayoutGroup::Arrange() {
+    RectTransform* rt = GetComponent<RectTransform>();
+    if (!rt) return;
+    UIRect r = rt->rect();
+    auto kids = LaidOutChildren(gameObject());
+    if (kids.empty()) return;
+    if (reverseArrangement) std::reverse(kids.begin(), kids.end());
+
+    const float innerW = r.width - padding.x - padding.y, innerH = r.height - padding.z - padding.w;
+    int n = static_cast<int>(kids.size());
+    int cols = constraintCount;
+    if (cols <= 0) cols = std::max(1, static_cast<int>((innerW + spacing) / std::max(1.f, cellSize.x + spacing)));
+    cols = std::min(cols, n);
+    int rows = (n + cols - 1) / cols;
+    float blockW = cols * cellSize.x + (cols - 1) * spacing, blockH = rows * cellSize.y + (rows - 1) * spacing;
+    int ai = static_cast<int>(childAlignment);
+    float left = padding.x + (innerW - blockW) * ((ai % 3) * 0.5f);
+    float top = padding.z + (innerH - blockH) * ((ai / 3) * 0.5f);
+    for (int i = 0; i < n; ++i) {
+        RectTransform* k = kids[i];
+        float x = left + (i % cols) * (cellSize.x + spacing), y = top + (i / cols) * (cellSize.y + spacing);
+        k->anchorMin = k->anchorMax = Vector2(0.f, 1.f);
+        k->sizeDelta = cellSize;
+        k->anchoredPosition = {x + cellSize.x * k->pivot.x, -(y + cellSize.y * (1.f - k->pivot.y))};
         k->Sync();
     }
 }

@@ -8,6 +8,8 @@
 //    "childForceExpandWidth": true, "childForceExpandHeight": true, "reverseArrangement": false}
 //   {"type": "LayoutElement", "ignoreLayout": false, "preferredWidth": -1, "preferredHeight": -1,
 //    "flexibleWidth": -1, "flexibleHeight": -1}
+//   {"type": "GridLayoutGroup", "padding": [left, right, top, bottom], "cellSize": [w, h],
+//    "spacing": 10, "childAlignment": "UpperCenter", "constraintCount": 3}
 //   {"type": "RectMask"}
 // Children are anchored to the group's top left and positioned each layout
 // pass; inactive children and those with ignoreLayout are skipped. With
@@ -45,7 +47,7 @@ public:
 
     static void Reflect(TypeBuilder<LayoutGroup>& t);
     // Positions the children now (the layout pass calls it every frame).
-    void Arrange();
+    virtual void Arrange();
     virtual bool Vertical() const = 0;
 };
 
@@ -57,6 +59,20 @@ public:
 class VerticalLayoutGroup : public LayoutGroup {
 public:
     bool Vertical() const override { return true; }
+};
+
+// Fixed cells, filled row by row from the top left: `constraintCount`
+// columns (0: as many as fit the width), `spacing` between cells both ways.
+// The block of cells is placed in the group by childAlignment; each child
+// takes its cell's size.
+class GridLayoutGroup : public LayoutGroup {
+public:
+    Vector2 cellSize{100.f, 100.f};
+    int constraintCount = 0;
+
+    static void Reflect(TypeBuilder<GridLayoutGroup>& t);
+    void Arrange() override;
+    bool Vertical() const override { return false; }
 };
 
 class RectMask : public Component {

@@ -191,6 +191,41 @@ TEST_F(UiRectTest, LayoutGroupsPlaceActiveChildrenOnly) {
     EXPECT_NEAR(c0->transform()->position().y, 100 - 12.5f, 1e-3f);
 }
 
+TEST_F(UiRectTest, AGridFillsRowsOfFixedCellsAndTakesInReturningChildren) {
+    Json kids = Json::array();
+    for (int i = 0; i < 5; ++i) {
+        Json n = Node("C" + std::to_string(i), Json::array({Centered(0, 0, 30, 30)}));
+        if (i == 1) n["active"] = false;
+        kids.push_back(n);
+    }
+    Load(Node("Grid",
+              Json::array({Rect({0, 0}, {0, 0}, {0, 0}, {500, 400}, {0, 0}),
+                           {{"type", "GridLayoutGroup"}, {"cellSize", {100, 50}}, {"spacing", 10},
+                            {"childAlignment", "UpperCenter"}, {"constraintCount", 3}}}),
+              kids),
+         world().Find("UI")->transform());
+    eng().Frame();
+    auto at = [&](const std::string& n) { return Vector2(Find("UI/Grid/" + n)->transform()->position()); };
+    // Three cells of 100 and two gaps of 10, centred in 500: the block starts at 90.
+    ExpectNear(at("C0"), {140, 375}, 1e-3f, "first cell");
+    ExpectNear(at("C2"), {250, 375}, 1e-3f, "second cell (C1 is inactive)");
+    ExpectNear(at("C3"), {360, 375}, 1e-3f, "third cell");
+    ExpectNear(at("C4"), {140, 315}, 1e-3f, "second row");
+    EXPECT_NEAR(Get<RectTransform>("UI/Grid/C0")->rect().width, 100, 1e-3f) << "children take the cell's size";
+
+    // A child taken out and put back keeps its place until the next pass,
+    // then takes the last cell.
+    Transform* c0 = Find("UI/Grid/C0")->transform();
+    c0->SetParent(world().Find("UI")->transform());
+    c0->SetPosition({10, 10, 0});
+    eng().Frame();
+    ExpectNear(at("C2"), {140, 375}, 1e-3f, "the others move up");
+    c0->SetParent(Find("UI/Grid")->transform());
+    EXPECT_NEAR(c0->position().x, 10, 1e-3f);
+    eng().Frame();
+    ExpectNear(Vector2(c0->position()), {140, 315}, 1e-3f, "back in the last cell");
+}
+
 TEST_F(UiLayoutTest, ScreenTemplatesBindWidgetFieldsByName) {
     GameObject* ui = Load(CanvasNode(
         "UI", Json::array({Node("Bar", Json::array({Centered(0, 0, 400, 40),

@@ -14,7 +14,6 @@
 #include "screens/menu_game.h"
 #include "screens/menu_home.h"
 #include "screens/menu_lose.h"
-#include "screens/menu_team.h"
 #include "screens/menu_win.h"
 #include "sdk/analytics_sdk.h"
 #include "settings/qx_rate_popup.h"
@@ -77,7 +76,7 @@ TEST_F(GameTest, FirstFrameEntersHomeAndBuildsTheSavedLevel) {
         EXPECT_FALSE(Shown(g->menuLose.Get()));
         EXPECT_FALSE(Shown(g->menuWin.Get()));
         EXPECT_TRUE(Shown(Home(g)->bonusMenu.Get()));
-        EXPECT_EQ(Home(g)->menuTeam->unlockRequests(), 1);
+        EXPECT_EQ(Prefs::GetInt("TEAMDOG1", 0), c.level >= 2 ? 1 : 0) << "the team cards the level allows are unlocked";
         EXPECT_EQ(QXBehaviour::PLAYER->resetCount(), 1);
         EXPECT_EQ(g->map()->transform()->parent(), g->transform());
         engine::Random::ClearScript();
@@ -300,7 +299,6 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         // The rest of the Home action ran.
         EXPECT_TRUE(Shown(g->menuHome.Get()));
         EXPECT_TRUE(Shown(Home(g)->bonusMenu.Get()));
-        EXPECT_EQ(Home(g)->menuTeam->unlockRequests(), 1);
 
         // A whole round goes through without a crash.
         g->SetState(States::Playing);
