@@ -74,7 +74,14 @@ Vector2 PreferredSize(GameObject* go) {
     LayoutGroup* group = nullptr;
     for (auto* g : go->GetComponents<LayoutGroup>())
         if (g->enabled()) { group = g; break; }
-    if (group) {
+    if (auto* grid = dynamic_cast<GridLayoutGroup*>(group)) {
+        int n = static_cast<int>(LaidOutChildren(go).size());
+        int cols = grid->constraintCount > 0 ? std::min(n, grid->constraintCount) : n;
+        int rows = cols > 0 ? (n + cols - 1) / cols : 0;
+        auto span = [&](int k, float cell) { return k > 0 ? k * cell + (k - 1) * grid->spacing : 0.f; };
+        intrinsic = {span(cols, grid->cellSize.x) + grid->padding.x + grid->padding.y,
+                     span(rows, grid->cellSize.y) + grid->padding.z + grid->padding.w};
+    } else if (group) {
         int axis = group->Vertical() ? 1 : 0;
         auto kids = LaidOutChildren(go);
         float main = 0.f, cross = 0.f;

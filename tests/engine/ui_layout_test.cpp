@@ -212,6 +212,7 @@ TEST_F(UiRectTest, AGridFillsRowsOfFixedCellsAndTakesInReturningChildren) {
     ExpectNear(at("C3"), {360, 375}, 1e-3f, "third cell");
     ExpectNear(at("C4"), {140, 315}, 1e-3f, "second row");
     EXPECT_NEAR(Get<RectTransform>("UI/Grid/C0")->rect().width, 100, 1e-3f) << "children take the cell's size";
+    ExpectNear(ui::PreferredSize(Find("UI/Grid")), {320, 110}, 1e-3f, "preferred size: the block of four cells");
 
     // A child taken out and put back keeps its place until the next pass,
     // then takes the last cell.

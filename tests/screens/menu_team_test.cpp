@@ -285,6 +285,8 @@ TEST_F(MenuTeamTest, BackShowsWithATeamAndClosesOnlyTheTeamScreen) {
     LaunchAt(2);
     OpenTeam();
     EXPECT_FALSE(BackShown()) << "empty slots: no way back yet";
+    ASSERT_TRUE(Tap(menuHome()->bPlay.Get()));
+    EXPECT_EQ(game()->state(), States::Home) << "the screen takes the touches meant for the home screen";
     DropOnSlot(card(kCop), 2);
     EXPECT_TRUE(BackShown());
     DropOnSlot(card(kDog), 1);
