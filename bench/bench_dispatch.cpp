@@ -1,7 +1,9 @@
 // Per-frame dispatch of 10,000 components with an empty per-frame step,
-// against a plain loop of virtual calls over the same objects.
+// against a plain loop of virtual calls over the same objects: both measured
+// on the same components, interleaved, with their ratio.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -36,6 +38,30 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_PlainVirtualLoop);
+
+void BM_DispatchOverPlainLoop(benchmark::State& state) {
+    engine::Log::SetConsole(false);
+    engine::Engine eng;
+    std::vector<engine::Component*> comps;
+    for (int i = 0; i < kCount; ++i) comps.push_back(eng.world().CreateObject("o")->AddComponent<Empty>());
+    eng.Frame();
+    using Clock = std::chrono::steady_clock;
+    double engineTime = 0, plainTime = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        eng.world().RunUpdate();
+        auto t1 = Clock::now();
+        for (auto* c : comps) c->Update();
+        auto t2 = Clock::now();
+        engineTime += std::chrono::duration<double>(t1 - t0).count();
+        plainTime += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["engine_us"] = engineTime / n * 1e6;
+    state.counters["plain_us"] = plainTime / n * 1e6;
+    state.counters["ratio"] = plainTime > 0 ? engineTime / plainTime : 0;
+}
+BENCHMARK(BM_DispatchOverPlainLoop);
 
 void BM_EngineWholeFrame(benchmark::State& state) {
     engine::Engine eng;

@@ -1,11 +1,15 @@
 // A level in full fight: protesters in 10 crowds (a quarter of them
 // aggressive) and 60 deployed units attacking, every hit on an animation
 // event with its effect and sound. Reports the median simulation cost of one
-// frame; the 800-protester case should cost at most 4.5 times the 200 one.
+// frame at 200 to 3,200 protesters, and at the end how each size compares
+// with 200 (linear growth is 16x at 3,200).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,11 @@
 #include "kit/qx_bootstrapper.h"
 
 namespace {
+
+std::map<int, double>& Medians() {
+    static std::map<int, double> m;
+    return m;
+}
 
 using nlohmann::json;
 json V3(float x, float y, float z) { return json::array({x, y, z}); }
@@ -136,14 +145,26 @@ void BM_SquadFight(benchmark::State& state) {
         }
         std::sort(ms.begin(), ms.end());
         state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+        if (!ms.empty()) Medians()[protesters] = ms[ms.size() / 2];
         int attacking = 0;
         for (auto* u : game->trash->GetComponentsInChildren<Cop>(false)) attacking += !u->canMove;
         state.counters["units_attacking"] = attacking;
     }
     engine::Prefs::Close();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_SquadFight)->Arg(200)->Arg(800)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SquadFight)->Arg(200)->Arg(800)->Arg(1600)->Arg(3200)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    auto& m = Medians();
+    if (m.count(200) && m[200] > 0)
+        for (auto& [n, ms] : m) std::printf("protesters %5d: median %.3f ms, %.2fx the 200 case\n", n, ms, ms / m[200]);
+    return 0;
+}

@@ -65,6 +65,24 @@ void BM_UiFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UiFrame)->Arg(10)->Arg(24)->Unit(benchmark::kMicrosecond);
 
+// The same screen with nothing changing: no tweens, the pointer still.
+void BM_UiStillFrame(benchmark::State& state) {
+    Log::SetConsole(false);
+    Engine eng;
+    Template::FromJson(Screen(static_cast<int>(state.range(0)), 7), "bench")->Instantiate(eng.world());
+    CountingSink sink;
+    eng.Frame();
+    Overlays::DrawAll(sink);
+    Input::PointerMove(288, 600);
+    eng.Frame();
+    for (auto _ : state) {
+        eng.Frame();
+        Overlays::DrawAll(sink);
+    }
+    state.counters["elements"] = static_cast<double>(state.range(0) * 7 * 2);
+}
+BENCHMARK(BM_UiStillFrame)->Arg(24)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -20,6 +20,9 @@ std::vector<Animator*>& Live() {
     static std::vector<Animator*> v;
     return v;
 }
+
+// Bumped whenever an animator leaves the live list.
+uint64_t g_liveRemovals = 0;
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -65,13 +68,64 @@ void Animator::OnEnable() {
 void Animator::OnDisable() {
     auto& v = Live();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    ++g_liveRemovals;
     RestorePose();
 }
 
 void Animator::ResetParameters() {
-    values_.clear();
-    if (const AnimatorController* c = Controller())
-        for (auto& p : c->parameters) values_[p.name] = p.type == AnimParam::Trigger ? 0.f : p.defaultValue;
+    Prepare();
+    otherValues_.clear();
+    values_.assign(prepared_ ? prepared_->parameters.size() : 0, 0.f);
+    if (prepared_)
+        for (size_t i = 0; i < prepared_->parameters.size(); ++i) {
+            const AnimParam& p = prepared_->parameters[i];
+            values_[i] = p.type == AnimParam::Trigger ? 0.f : p.defaultValue;
+        }
+}
+
+void Animator::Prepare() {
+    const AnimatorController* c = Controller();
+    if (c == prepared_) return;
+    // Values carry over by name to the new controller's parameters.
+    std::map<std::string, float> byName = otherValues_;
+    if (prepared_)
+        for (size_t i = 0; i < values_.size() && i < prepared_->parameters.size(); ++i) byName[prepared_->parameters[i].name] = values_[i];
+    prepared_ = c;
+    values_.assign(c ? c->parameters.size() : 0, 0.f);
+    otherValues_.clear();
+    for (auto& [name, v] : byName) {
+        int i = ParamIndex(name);
+        if (i >= 0) values_[static_cast<size_t>(i)] = v;
+        else otherValues_[name] = v;
+    }
+    conditions_.clear();
+    transitionConditions_.clear();
+    clipPoses_.clear();
+    if (!c) return;
+    for (const AnimTransition& t : c->transitions) {
+        uint32_t begin = static_cast<uint32_t>(conditions_.size());
+        for (const AnimCondition& cond : t.conditions) {
+            Condition k;
+            k.param = ParamIndex(cond.param);
+            k.spec = &cond;
+            k.trigger = k.param >= 0 && c->parameters[static_cast<size_t>(k.param)].type == AnimParam::Trigger;
+            conditions_.push_back(k);
+        }
+        transitionConditions_.emplace_back(begin, static_cast<uint32_t>(conditions_.size()));
+    }
+    clipPoses_.resize(c->clips.size());
+}
+
+int Animator::ParamIndex(const std::string& name) const {
+    if (!prepared_) return -1;
+    const AnimParam* p = prepared_->FindParam(name);
+    return p ? static_cast<int>(p - prepared_->parameters.data()) : -1;
+}
+
+float Animator::Value(int index, const std::string& name) const {
+    if (index >= 0 && static_cast<size_t>(index) < values_.size()) return values_[static_cast<size_t>(index)];
+    auto it = otherValues_.find(name);
+    return it != otherValues_.end() ? it->second : 0.f;
 }
 
 void Animator::Rebind() {
@@ -100,26 +154,28 @@ void Warn(std::map<std::string, bool>& warned, const std::string& key, const std
 }
 }
 
-void Animator::SetBool(const std::string& n, bool v) {
-    if (!HasParameter(n)) Warn(warned_, "p:" + n, "Animator " + transform()->Path() + ": parameter '" + n + "' does not exist");
-    values_[n] = v ? 1.f : 0.f;
-}
-bool Animator::GetBool(const std::string& n) const {
-    auto it = values_.find(n);
-    return it != values_.end() && it->second != 0.f;
-}
+void Animator::SetBool(const std::string& n, bool v) { SetFloat(n, v ? 1.f : 0.f); }
+bool Animator::GetBool(const std::string& n) const { return GetFloat(n) != 0.f; }
 void Animator::SetFloat(const std::string& n, float v) {
-    if (!HasParameter(n)) Warn(warned_, "p:" + n, "Animator " + transform()->Path() + ": parameter '" + n + "' does not exist");
-    values_[n] = v;
+    Prepare();
+    int i = ParamIndex(n);
+    if (i >= 0) {
+        values_[static_cast<size_t>(i)] = v;
+        return;
+    }
+    Warn(warned_, "p:" + n, "Animator " + transform()->Path() + ": parameter '" + n + "' does not exist");
+    otherValues_[n] = v;
 }
-float Animator::GetFloat(const std::string& n) const {
-    auto it = values_.find(n);
-    return it != values_.end() ? it->second : 0.f;
-}
+float Animator::GetFloat(const std::string& n) const { return Value(ParamIndex(n), n); }
 void Animator::SetInteger(const std::string& n, int v) { SetFloat(n, static_cast<float>(v)); }
 int Animator::GetInteger(const std::string& n) const { return static_cast<int>(std::lround(GetFloat(n))); }
 void Animator::SetTrigger(const std::string& n) { SetBool(n, true); }
-void Animator::ResetTrigger(const std::string& n) { values_[n] = 0.f; }
+void Animator::ResetTrigger(const std::string& n) {
+    Prepare();
+    int i = ParamIndex(n);
+    if (i >= 0) values_[static_cast<size_t>(i)] = 0.f;
+    else otherValues_[n] = 0.f;
+}
 
 // ---------------------------------------------------------------- states
 
@@ -176,9 +232,12 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const {
 
 bool Animator::IsInTransition(int) const { return prevState_ >= 0 && blendElapsed_ < blendDuration_; }
 
-bool Animator::ConditionsHold(const AnimTransition& t) const {
-    for (auto& cond : t.conditions) {
-        float v = GetFloat(cond.param);
+bool Animator::ConditionsHold(size_t transition) const {
+    auto [begin, end] = transitionConditions_[transition];
+    for (uint32_t k = begin; k < end; ++k) {
+        const Condition& rt = conditions_[k];
+        const AnimCondition& cond = *rt.spec;
+        float v = Value(rt.param, cond.param);
         bool ok = false;
         switch (cond.op) {
             case AnimCondition::If: ok = v != 0.f; break;
@@ -193,10 +252,10 @@ bool Animator::ConditionsHold(const AnimTransition& t) const {
     return true;
 }
 
-void Animator::ConsumeTriggers(const AnimTransition& t) {
-    const AnimatorController* c = Controller();
-    for (auto& cond : t.conditions)
-        if (const AnimParam* p = c->FindParam(cond.param); p && p->type == AnimParam::Trigger) values_[cond.param] = 0.f;
+void Animator::ConsumeTriggers(size_t transition) {
+    auto [begin, end] = transitionConditions_[transition];
+    for (uint32_t k = begin; k < end; ++k)
+        if (conditions_[k].trigger) values_[static_cast<size_t>(conditions_[k].param)] = 0.f;
 }
 
 bool Animator::TryTransitions(bool exitPass, double prevTime) {
@@ -206,7 +265,8 @@ bool Animator::TryTransitions(bool exitPass, double prevTime) {
     double len = clip ? clip->length : 1.0;
     bool loop = c->states[state_].loop;
     for (int pass = 0; pass < 2; ++pass) {   // any-state rules first
-        for (auto& t : c->transitions) {
+        for (size_t ti = 0; ti < c->transitions.size(); ++ti) {
+            const AnimTransition& t = c->transitions[ti];
             if ((pass == 0) != (t.from < 0)) continue;
             if (t.from >= 0 && t.from != state_) continue;
             if (t.to == state_ && t.from < 0 && !t.canTransitionToSelf) continue;
@@ -219,8 +279,8 @@ bool Animator::TryTransitions(bool exitPass, double prevTime) {
                 else reached = std::floor(n1 - e) > std::floor(n0 - e);
                 if (!reached) continue;
             }
-            if (!ConditionsHold(t)) continue;
-            ConsumeTriggers(t);
+            if (!ConditionsHold(ti)) continue;
+            ConsumeTriggers(ti);
             Enter(t.to, t.duration, 0.f);
             return true;
         }
@@ -261,6 +321,7 @@ void Animator::FireEvents(double t0, double t1, bool first) {
 void Animator::Tick(float dt) {
     const AnimatorController* c = Controller();
     if (!c || state_ < 0) return;
+    Prepare();
     TryTransitions(false, time_);
     float rate = std::max(0.f, speed * c->states[state_].speed);
     double prev = time_;
@@ -288,10 +349,11 @@ std::string Animator::BonePath(const AnimClip& clip, const std::string& role) co
     return it != clip.pose.bones.end() ? it->second : std::string();
 }
 
-Animator::Bone* Animator::FindBone(const std::string& path) {
-    auto it = bones_.find(path);
-    if (it != bones_.end()) return it->second.go ? &it->second : nullptr;
+int Animator::BoneSlot(const std::string& path) {
+    auto it = boneSlots_.find(path);
+    if (it != boneSlots_.end()) return it->second;
     Bone b;
+    b.path = path;
     Transform* t = path == "." ? transform() : transform()->Find(path);
     if (t) {
         b.go.Reset(t->gameObject());
@@ -301,116 +363,183 @@ Animator::Bone* Animator::FindBone(const std::string& path) {
     } else {
         Warn(warned_, "b:" + path, "Animator " + transform()->Path() + ": no bone '" + path + "'");
     }
-    auto& slot = bones_[path] = b;
-    return slot.go ? &slot : nullptr;
+    int slot = static_cast<int>(bones_.size());
+    bones_.push_back(std::move(b));
+    boneSlots_[path] = slot;
+    return slot;
+}
+
+namespace {
+enum Role { Body, Head, ArmL, ArmR, LegL, LegR, Lid };
+const char* const kRoleNames[] = {"body", "head", "armL", "armR", "legL", "legR", "lid"};
+}
+
+const Animator::ClipPose& Animator::ResolvedPose(int clipIndex) {
+    ClipPose& cp = clipPoses_[static_cast<size_t>(clipIndex)];
+    if (cp.resolved) return cp;
+    cp.resolved = true;
+    const AnimClip& clip = prepared_->clips[static_cast<size_t>(clipIndex)];
+    const PoseSpec& p = clip.pose;
+    static const std::pair<const char*, PoseKind> kinds[] = {{"idle", PoseKind::Idle},     {"walk", PoseKind::Walk}, {"run", PoseKind::Run},
+                                                              {"attack", PoseKind::Attack}, {"hit", PoseKind::Hit},   {"death", PoseKind::Death},
+                                                              {"open", PoseKind::Open},     {"tap", PoseKind::Tap},   {"spin", PoseKind::Spin}};
+    cp.kind = PoseKind::None;
+    for (auto& [name, kind] : kinds)
+        if (p.kind == name) cp.kind = kind;
+    cp.amplitude = p.amplitude;
+    cp.swing = Param(p, "swing", 35.f);
+    cp.bob = Param(p, "bob", 0.06f);
+    cp.lunge = Param(p, "lunge", 0.15f);
+    cp.drop = Param(p, "drop", 0.3f);
+    cp.angle = Param(p, "angle", 110.f);
+    cp.turns = Param(p, "turns", 1.f);
+    cp.axis = std::clamp(static_cast<int>(Param(p, "axis", 1.f)), 0, 2);
+    // Only the roles the kind moves are looked up, in the order it moves them.
+    std::vector<Role> roles;
+    switch (cp.kind) {
+        case PoseKind::None: break;
+        case PoseKind::Idle: roles = {Body, Head}; break;
+        case PoseKind::Walk:
+        case PoseKind::Run: roles = {Body, ArmL, ArmR, LegL, LegR, Head}; break;
+        case PoseKind::Attack: roles = {ArmR, ArmL, Body}; break;
+        case PoseKind::Hit: roles = {Body, Head, ArmL, ArmR}; break;
+        case PoseKind::Death: roles = {Body, ArmL, ArmR}; break;
+        case PoseKind::Open: roles = {Lid, Body}; break;
+        case PoseKind::Tap:
+        case PoseKind::Spin: roles = {Body}; break;
+    }
+    for (Role r : roles) {
+        std::string path = BonePath(clip, kRoleNames[r]);
+        if (!path.empty()) cp.bone[r] = BoneSlot(path);
+    }
+    return cp;
 }
 
 void Animator::ComputePose(int state, double time, Pose& out) {
-    const AnimatorController* c = Controller();
+    const AnimatorController* c = prepared_;
     const AnimClip* clip = c ? c->ClipOf(state) : nullptr;
-    if (!clip || clip->pose.kind == "none") return;
-    const PoseSpec& p = clip->pose;
+    if (!clip) return;
+    const ClipPose& p = ResolvedPose(c->states[static_cast<size_t>(state)].clip);
+    if (p.kind == PoseKind::None) return;
     float A = p.amplitude;
     double len = clip->length;
     float ph = c->states[state].loop ? static_cast<float>(std::fmod(time, len) / len) : static_cast<float>(std::clamp(time / len, 0.0, 1.0));
-    auto bone = [&](const char* role) -> BoneOffset* {
-        std::string path = BonePath(*clip, role);
-        if (path.empty()) return nullptr;
-        return &out[path];
+    auto bone = [&](Role role) -> BoneOffset* {
+        int slot = p.bone[role];
+        if (slot < 0) return nullptr;
+        out.used[static_cast<size_t>(slot)] = 1;
+        return &out.offsets[static_cast<size_t>(slot)];
     };
-    const std::string& k = p.kind;
     float s = std::sin(2.f * kPi * ph);
-    if (k == "idle") {
-        if (auto* b = bone("body")) {
-            b->pos.y += 0.02f * A * std::sin(2.f * kPi * ph);
-            b->euler.x += 1.5f * A * s;
+    switch (p.kind) {
+        case PoseKind::Idle:
+            if (auto* b = bone(Body)) {
+                b->pos.y += 0.02f * A * std::sin(2.f * kPi * ph);
+                b->euler.x += 1.5f * A * s;
+            }
+            if (auto* b = bone(Head)) b->euler.x += 3.f * A * std::sin(2.f * kPi * ph + 1.f);
+            break;
+        case PoseKind::Walk:
+        case PoseKind::Run: {
+            bool run = p.kind == PoseKind::Run;
+            float m = run ? 1.5f : 1.f;
+            float swing = p.swing * A * m;
+            if (auto* b = bone(Body)) {
+                b->pos.y += p.bob * A * m * std::fabs(s);
+                b->euler.z += 3.f * A * s;
+                if (run) b->euler.x += 10.f * A;
+            }
+            if (auto* b = bone(ArmL)) b->euler.x += swing * s;
+            if (auto* b = bone(ArmR)) b->euler.x -= swing * s;
+            if (auto* b = bone(LegL)) b->euler.x -= swing * 0.85f * s;
+            if (auto* b = bone(LegR)) b->euler.x += swing * 0.85f * s;
+            if (auto* b = bone(Head)) b->euler.y += 4.f * A * s;
+            break;
         }
-        if (auto* b = bone("head")) b->euler.x += 3.f * A * std::sin(2.f * kPi * ph + 1.f);
-    } else if (k == "walk" || k == "run") {
-        float m = k == "run" ? 1.5f : 1.f;
-        float swing = Param(p, "swing", 35.f) * A * m;
-        if (auto* b = bone("body")) {
-            b->pos.y += Param(p, "bob", 0.06f) * A * m * std::fabs(s);
-            b->euler.z += 3.f * A * s;
-            if (k == "run") b->euler.x += 10.f * A;
+        case PoseKind::Attack: {
+            // Wind forward fast, hold, pull back.
+            float f = ph < 0.35f ? Smooth(ph / 0.35f) : ph < 0.55f ? 1.f : 1.f - Smooth((ph - 0.55f) / 0.45f);
+            if (auto* b = bone(ArmR)) b->euler.x -= 90.f * A * f;
+            if (auto* b = bone(ArmL)) b->euler.x -= 25.f * A * f;
+            if (auto* b = bone(Body)) {
+                b->euler.x += 12.f * A * f;
+                b->pos.z += p.lunge * A * f;
+            }
+            break;
         }
-        if (auto* b = bone("armL")) b->euler.x += swing * s;
-        if (auto* b = bone("armR")) b->euler.x -= swing * s;
-        if (auto* b = bone("legL")) b->euler.x -= swing * 0.85f * s;
-        if (auto* b = bone("legR")) b->euler.x += swing * 0.85f * s;
-        if (auto* b = bone("head")) b->euler.y += 4.f * A * s;
-    } else if (k == "attack") {
-        // Wind forward fast, hold, pull back.
-        float f = ph < 0.35f ? Smooth(ph / 0.35f) : ph < 0.55f ? 1.f : 1.f - Smooth((ph - 0.55f) / 0.45f);
-        if (auto* b = bone("armR")) b->euler.x -= 90.f * A * f;
-        if (auto* b = bone("armL")) b->euler.x -= 25.f * A * f;
-        if (auto* b = bone("body")) {
-            b->euler.x += 12.f * A * f;
-            b->pos.z += Param(p, "lunge", 0.15f) * A * f;
+        case PoseKind::Hit: {
+            float f = std::sin(kPi * ph);
+            if (auto* b = bone(Body)) {
+                b->euler.x -= 25.f * A * f;
+                b->pos.z -= 0.12f * A * f;
+            }
+            if (auto* b = bone(Head)) b->euler.x -= 15.f * A * f;
+            if (auto* b = bone(ArmL)) b->euler.z += 25.f * A * f;
+            if (auto* b = bone(ArmR)) b->euler.z -= 25.f * A * f;
+            break;
         }
-    } else if (k == "hit") {
-        float f = std::sin(kPi * ph);
-        if (auto* b = bone("body")) {
-            b->euler.x -= 25.f * A * f;
-            b->pos.z -= 0.12f * A * f;
+        case PoseKind::Death: {
+            float f = Smooth(ph / 0.7f);
+            if (auto* b = bone(Body)) {
+                b->euler.x -= 90.f * A * f;
+                b->pos.y -= p.drop * A * f;
+            }
+            if (auto* b = bone(ArmL)) b->euler.z += 40.f * A * f;
+            if (auto* b = bone(ArmR)) b->euler.z -= 40.f * A * f;
+            break;
         }
-        if (auto* b = bone("head")) b->euler.x -= 15.f * A * f;
-        if (auto* b = bone("armL")) b->euler.z += 25.f * A * f;
-        if (auto* b = bone("armR")) b->euler.z -= 25.f * A * f;
-    } else if (k == "death") {
-        float f = Smooth(ph / 0.7f);
-        if (auto* b = bone("body")) {
-            b->euler.x -= 90.f * A * f;
-            b->pos.y -= Param(p, "drop", 0.3f) * A * f;
-        }
-        if (auto* b = bone("armL")) b->euler.z += 40.f * A * f;
-        if (auto* b = bone("armR")) b->euler.z -= 40.f * A * f;
-    } else if (k == "open") {
-        if (auto* b = bone("lid")) b->euler.x -= Param(p, "angle", 110.f) * A * Smooth(ph);
-        if (auto* b = bone("body")) b->scale *= 1.f + 0.08f * A * std::sin(kPi * std::min(1.f, ph * 2.f));
-    } else if (k == "tap") {
-        if (auto* b = bone("body")) b->scale *= 1.f - 0.25f * A * std::sin(kPi * ph);
-    } else if (k == "spin") {
-        int axis = std::clamp(static_cast<int>(Param(p, "axis", 1.f)), 0, 2);
-        if (auto* b = bone("body")) b->euler[axis] += 360.f * Param(p, "turns", 1.f) * ph;
+        case PoseKind::Open:
+            if (auto* b = bone(Lid)) b->euler.x -= p.angle * A * Smooth(ph);
+            if (auto* b = bone(Body)) b->scale *= 1.f + 0.08f * A * std::sin(kPi * std::min(1.f, ph * 2.f));
+            break;
+        case PoseKind::Tap:
+            if (auto* b = bone(Body)) b->scale *= 1.f - 0.25f * A * std::sin(kPi * ph);
+            break;
+        case PoseKind::Spin:
+            if (auto* b = bone(Body)) b->euler[p.axis] += 360.f * p.turns * ph;
+            break;
+        case PoseKind::None: break;
     }
 }
 
 void Animator::ApplyPose() {
-    Pose cur, prev;
-    ComputePose(state_, time_, cur);
+    const AnimatorController* c = prepared_;
+    if (!c) return;
+    bool blend = prevState_ >= 0 && blendDuration_ > 0.f;
+    // Bones are resolved before the pose buffers are sized.
+    if (c->ClipOf(state_)) ResolvedPose(c->states[static_cast<size_t>(state_)].clip);
+    if (blend && c->ClipOf(prevState_)) ResolvedPose(c->states[static_cast<size_t>(prevState_)].clip);
+    const size_t n = bones_.size();
+    cur_.Reset(n);
+    prev_.Reset(n);
+    ComputePose(state_, time_, cur_);
     float w = 1.f;
-    if (prevState_ >= 0 && blendDuration_ > 0.f) {
-        ComputePose(prevState_, prevStateTime_, prev);
+    if (blend) {
+        ComputePose(prevState_, prevStateTime_, prev_);
         w = std::clamp(blendElapsed_ / blendDuration_, 0.f, 1.f);
     }
-    std::set<std::string> paths;
-    for (auto& [p, _] : cur) paths.insert(p);
-    for (auto& [p, _] : prev) paths.insert(p);
-    for (auto& [p, b] : bones_)
-        if (b.touched) paths.insert(p);
-    for (auto& path : paths) {
-        Bone* b = FindBone(path);
-        if (!b) continue;
-        GameObject* go = b->go.Get();
+    for (size_t i = 0; i < n; ++i) {
+        Bone& b = bones_[i];
+        const bool used = cur_.used[i] || prev_.used[i];
+        if (!used && !b.touched) continue;
+        GameObject* go = b.go.Get();
         if (!go) continue;
-        BoneOffset a, z;
-        if (auto it = prev.find(path); it != prev.end()) a = it->second;
-        if (auto it = cur.find(path); it != cur.end()) z = it->second;
+        const BoneOffset& a = prev_.offsets[i];
+        const BoneOffset& z = cur_.offsets[i];
         BoneOffset o;
         o.pos = a.pos + (z.pos - a.pos) * w;
         o.euler = a.euler + (z.euler - a.euler) * w;
         o.scale = a.scale + (z.scale - a.scale) * w;
         Transform* t = go->transform();
-        t->SetLocalPosition(b->restPos + o.pos);
-        t->SetLocalRotation(b->restRot * math::Euler(o.euler));
-        t->SetLocalScale(b->restScale * o.scale);
-        b->touched = cur.count(path) || prev.count(path);
+        t->SetLocalPosition(b.restPos + o.pos);
+        t->SetLocalRotation(b.restRot * math::Euler(o.euler));
+        t->SetLocalScale(b.restScale * o.scale);
+        b.touched = used;
     }
 }
 
 void Animator::RestorePose() {
-    for (auto& [path, b] : bones_) {
+    for (Bone& b : bones_) {
         if (!b.touched) continue;
         if (GameObject* go = b.go.Get()) {
             go->transform()->SetLocalPosition(b.restPos);
@@ -425,14 +554,33 @@ void Animator::RestorePose() {
 
 class AnimatorSystem : public EngineSystem {
 public:
+    // Ticks the animators live at the start of the pass. One that an event
+    // switches off or destroys during the pass is skipped: while none has left
+    // the list the snapshot is known good, otherwise each entry is checked
+    // against the list (and its id) before it is touched.
     void OnAnimate() override {
-        std::vector<Ref<Component>> snapshot;
-        for (auto* a : Live()) snapshot.emplace_back(a);
-        for (auto& r : snapshot) {
-            auto* a = static_cast<Animator*>(r.Get());
-            if (a && a->isActiveAndEnabled()) a->Tick(a->unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+        snapshot_.clear();
+        for (Animator* a : Live()) snapshot_.push_back({a, a->InstanceId()});
+        const uint64_t start = g_liveRemovals;
+        uint64_t indexed = start;
+        for (auto& [a, id] : snapshot_) {
+            if (g_liveRemovals != start) {
+                if (indexed != g_liveRemovals) {
+                    live_.clear();
+                    live_.insert(Live().begin(), Live().end());
+                    indexed = g_liveRemovals;
+                }
+                if (!live_.count(a) || a->InstanceId() != id) continue;
+            }
+            if (a->isActiveAndEnabled()) a->Tick(a->unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
         }
+        snapshot_.clear();
+        live_.clear();
     }
+
+private:
+    std::vector<std::pair<Animator*, uint64_t>> snapshot_;   // kept so that no frame allocates it
+    std::unordered_set<Animator*> live_;
 };
 
 ENGINE_REGISTER_SYSTEM(AnimatorSystem, 400)

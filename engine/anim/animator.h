@@ -23,9 +23,12 @@
 // Triggers stay set until a transition uses them (or ResetTrigger).
 // Deactivating the object puts the bones back at rest; reactivating it starts
 // again from the default state with the parameters at their defaults.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/anim/animator_controller.h"
 #include "engine/core/component.h"
@@ -87,30 +90,68 @@ private:
         Vector3 scale{1.f};
     };
     struct Bone {
+        std::string path;
         Ref<GameObject> go;
         Vector3 restPos{0.f};
         Quaternion restRot{1, 0, 0, 0};
         Vector3 restScale{1.f};
         bool touched = false;
     };
-    using Pose = std::map<std::string, BoneOffset>;   // path -> offset
+    enum class PoseKind { None, Idle, Walk, Run, Attack, Hit, Death, Open, Tap, Spin };
+    static constexpr int kRoles = 7;   // body, head, armL, armR, legL, legR, lid
+    // A clip's pose with its names resolved for this animator: the roles'
+    // bones as slots in bones_, the kind's numbers read once.
+    struct ClipPose {
+        bool resolved = false;
+        PoseKind kind = PoseKind::None;
+        float amplitude = 1.f;
+        float swing = 35.f, bob = 0.06f, lunge = 0.15f, drop = 0.3f, angle = 110.f, turns = 1.f;
+        int axis = 1;
+        int bone[kRoles] = {-1, -1, -1, -1, -1, -1, -1};
+    };
+    // A transition condition with its parameter as an index.
+    struct Condition {
+        int param = -1;   // into values_; -1: not a parameter of the controller
+        const AnimCondition* spec = nullptr;
+        bool trigger = false;
+    };
+    struct Pose {
+        std::vector<BoneOffset> offsets;   // by bone slot
+        std::vector<uint8_t> used;
+        void Reset(size_t n) {
+            offsets.assign(n, BoneOffset{});
+            used.assign(n, 0);
+        }
+    };
 
     void Enter(int state, float duration, float normalizedTime);
     bool TryTransitions(bool exitTimePass, double prevTime);
-    bool ConditionsHold(const AnimTransition& t) const;
-    void ConsumeTriggers(const AnimTransition& t);
+    bool ConditionsHold(size_t transition) const;
+    void ConsumeTriggers(size_t transition);
     void FireEvents(double from, double to, bool first);
     void ComputePose(int state, double time, Pose& out);
     void ApplyPose();
     void RestorePose();
-    Bone* FindBone(const std::string& path);
+    int BoneSlot(const std::string& path);
     std::string BonePath(const AnimClip& clip, const std::string& role) const;
+    const ClipPose& ResolvedPose(int clip);
     void ResetParameters();
+    // Builds the name-free tables for the current controller when it changed.
+    void Prepare();
+    int ParamIndex(const std::string& name) const;
+    float Value(int index, const std::string& name) const;
 
     std::shared_ptr<AnimatorController> inline_;
-    std::map<std::string, float> values_;
+    const AnimatorController* prepared_ = nullptr;
+    std::vector<float> values_;                 // by parameter index
+    std::map<std::string, float> otherValues_;  // names the controller does not have
+    std::vector<Condition> conditions_;         // every transition's, in order
+    std::vector<std::pair<uint32_t, uint32_t>> transitionConditions_;   // [begin, end) into conditions_
+    std::vector<ClipPose> clipPoses_;
     std::map<std::string, bool> warned_;
-    std::map<std::string, Bone> bones_;
+    std::vector<Bone> bones_;
+    std::map<std::string, int> boneSlots_;      // path -> slot, used while resolving only
+    Pose cur_, prev_;
     int state_ = -1;
     double time_ = 0;
     bool first_ = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // Behaviour attached to a GameObject, with the engine's lifecycle steps.
 #include <functional>
 #include <string>
@@ -70,12 +71,21 @@ public:
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationQuit() {}
 
-    virtual void OnTriggerEnter(Collider* /*other*/) {}
-    virtual void OnTriggerStay(Collider* /*other*/) {}
-    virtual void OnTriggerExit(Collider* /*other*/) {}
-    virtual void OnCollisionEnter(const Collision& /*c*/) {}
-    virtual void OnCollisionStay(const Collision& /*c*/) {}
-    virtual void OnCollisionExit(const Collision& /*c*/) {}
+    // Contact reports. As with the per-frame steps, one a class leaves alone
+    // is noticed on its first call and not made again (WantsContact).
+    virtual void OnTriggerEnter(Collider* /*other*/) { deafContacts_ |= TriggerEnterReport; }
+    virtual void OnTriggerStay(Collider* /*other*/) { deafContacts_ |= TriggerStayReport; }
+    virtual void OnTriggerExit(Collider* /*other*/) { deafContacts_ |= TriggerExitReport; }
+    virtual void OnCollisionEnter(const Collision& /*c*/) { deafContacts_ |= CollisionEnterReport; }
+    virtual void OnCollisionStay(const Collision& /*c*/) { deafContacts_ |= CollisionStayReport; }
+    virtual void OnCollisionExit(const Collision& /*c*/) { deafContacts_ |= CollisionExitReport; }
+
+    enum ContactReport : uint8_t {
+        TriggerEnterReport = 1, TriggerStayReport = 2, TriggerExitReport = 4,
+        CollisionEnterReport = 8, CollisionStayReport = 16, CollisionExitReport = 32
+    };
+    // False once the report turned out not to be overridden by this class.
+    bool WantsContact(ContactReport r) const { return !(deafContacts_ & r); }
 
 private:
     friend class World;
@@ -87,6 +97,7 @@ private:
     bool started_ = false;
     bool destroyRequested_ = false;
     bool noUpdate_ = false, noLateUpdate_ = false, noFixedUpdate_ = false;
+    uint8_t deafContacts_ = 0;
     bool inUpdate_ = false, inLateUpdate_ = false, inFixedUpdate_ = false, inStart_ = false;
     int setupOrder_ = 0;
     uint64_t seq_ = 0;   // order of becoming live, for ties

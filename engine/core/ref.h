@@ -45,14 +45,20 @@ public:
 
     void Reset(T* p = nullptr) {
         ptr_ = p;
-        if (p) life_ = static_cast<const Object*>(p)->Life();
-        else life_.reset();
+        if (p) {
+            const auto& life = static_cast<const Object*>(p)->Life();
+            life_ = life;
+            token_ = life.get();
+        } else {
+            life_.reset();
+            token_ = nullptr;
+        }
     }
 
-    T* Get() const {
-        auto l = life_.lock();
-        return (l && l->alive) ? ptr_ : nullptr;
-    }
+    // Refs live on the main thread: a look at the token, no atomic
+    // read-modify-write. The weak count keeps the token's storage (made with
+    // make_shared) while this refers to it; it is only read while unexpired.
+    T* Get() const { return (token_ && !life_.expired() && token_->alive) ? ptr_ : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
@@ -65,6 +71,7 @@ public:
 private:
     T* ptr_ = nullptr;
     std::weak_ptr<LifeToken> life_;
+    const LifeToken* token_ = nullptr;
 };
 
 } // namespace engine

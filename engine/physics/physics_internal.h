@@ -128,6 +128,12 @@ struct PairNow {
     uint32_t contactBegin = 0, contactEnd = 0;
 };
 
+// Consecutive points of one pair in `contacts`, with the pair's key.
+struct ContactRun {
+    uint64_t a, b;
+    uint32_t begin, end;
+};
+
 struct ContactRaw {
     ColliderRec* a;
     ColliderRec* b;
@@ -200,6 +206,8 @@ struct Impl {
     std::vector<PairState> pairs;
     std::vector<PairState> nextPairs;
     std::vector<ContactRaw> contacts;
+    std::vector<ContactRaw> sortedContacts;
+    std::vector<ContactRun> runs;
     std::vector<PairNow> now;
     std::vector<Component*> scratchComponents;
     std::vector<std::unique_ptr<ColliderRec>> graveyard;

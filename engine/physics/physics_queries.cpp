@@ -1,6 +1,8 @@
 // Scene queries, layers and the collision matrix.
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <set>
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
@@ -101,6 +103,13 @@ Impl* ReadyImpl() {
     return impl;
 }
 
+void SortUnique(std::vector<ColliderRec*>& found, std::vector<Collider*>& out) {
+    std::sort(found.begin(), found.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    out.reserve(found.size());
+    for (ColliderRec* r : found) out.push_back(r->collider);
+}
+
 std::vector<Collider*> Overlap(btCollisionShape& shape, const Vector3& center, const Quaternion& rotation, int mask,
                                QueryTriggerInteraction q) {
     std::vector<Collider*> out;
@@ -114,12 +123,98 @@ std::vector<Collider*> Overlap(btCollisionShape& shape, const Vector3& center, c
     cb.filter.mask = mask;
     cb.filter.triggers = HitsTriggers(q);
     impl->world->contactTest(&probe, cb);
-    std::sort(cb.found.begin(), cb.found.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
-    cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
-    out.reserve(cb.found.size());
-    for (ColliderRec* r : cb.found) out.push_back(r->collider);
+    SortUnique(cb.found, out);
     return out;
 }
+
+// Sphere overlaps on the broadphase: the objects whose bounds meet the
+// sphere's box, then exact distance tests for boxes, spheres and capsules in
+// each shape's own frame. Other shapes (meshes) go through Bullet's pair test
+// against a probe sphere.
+class SphereOverlap : public btBroadphaseAabbCallback {
+public:
+    SphereOverlap(btCollisionWorld& world, const Vector3& center, float radius, const QueryFilter& filter, std::vector<ColliderRec*>& found)
+        : world_(world), c_(center), r_(radius), filter_(filter), found_(found) {}
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!filter_.AcceptObject(obj)) return true;
+        Actor* a = ActorOf(obj);
+        const btCollisionShape* shape = obj->getCollisionShape();
+        const btTransform& pose = obj->getWorldTransform();
+        if (a->single) {
+            Leaf(a->single, shape, pose, obj);
+        } else if (a->children && shape && shape->isCompound()) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                if (ColliderRec* r = a->At(i)) Leaf(r, compound->getChildShape(i), pose * compound->getChildTransform(i), obj);
+        }
+        return true;
+    }
+
+private:
+    void Leaf(ColliderRec* r, const btCollisionShape* shape, const btTransform& pose, btCollisionObject* obj) {
+        if (!shape || !filter_.Accept(r)) return;
+        // The centre in the shape's frame.
+        const btMatrix3x3& b = pose.getBasis();
+        glm::dvec3 rel = glm::dvec3(c_) - glm::dvec3(pose.getOrigin().x(), pose.getOrigin().y(), pose.getOrigin().z());
+        glm::dvec3 p;
+        for (int j = 0; j < 3; ++j) p[j] = b[0][j] * rel.x + b[1][j] * rel.y + b[2][j] * rel.z;
+        const double r2 = static_cast<double>(r_) * r_;
+        bool hit = false;
+        switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            glm::dvec3 half(h.x(), h.y(), h.z());
+            glm::dvec3 d = glm::max(glm::abs(p) - half, glm::dvec3(0.0));
+            hit = glm::dot(d, d) <= r2;
+            break;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            double reach = r_ + static_cast<const btSphereShape*>(shape)->getRadius();
+            hit = glm::dot(p, p) <= reach * reach;
+            break;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* cap = static_cast<const btCapsuleShape*>(shape);
+            int axis = cap->getUpAxis();
+            double hh = cap->getHalfHeight();
+            glm::dvec3 q = p;
+            q[axis] -= std::clamp(p[axis], -hh, hh);
+            double reach = r_ + cap->getRadius();
+            hit = glm::dot(q, q) <= reach * reach;
+            break;
+        }
+        default: Fallback(obj); return;
+        }
+        if (hit) found_.push_back(r);
+    }
+
+    // Bullet's own test of the whole object against a probe sphere.
+    void Fallback(btCollisionObject* obj) {
+        if (!probe_) {
+            probeShape_ = std::make_unique<btSphereShape>(r_);
+            probe_ = std::make_unique<btCollisionObject>();
+            probe_->setCollisionShape(probeShape_.get());
+            probe_->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(c_)));
+        }
+        if (!tested_.insert(obj).second) return;
+        OverlapCallback cb;
+        cb.self = probe_.get();
+        cb.filter = filter_;
+        world_.contactPairTest(probe_.get(), obj, cb);
+        found_.insert(found_.end(), cb.found.begin(), cb.found.end());
+    }
+
+    btCollisionWorld& world_;
+    Vector3 c_;
+    float r_;
+    const QueryFilter& filter_;
+    std::vector<ColliderRec*>& found_;
+    std::unique_ptr<btSphereShape> probeShape_;
+    std::unique_ptr<btCollisionObject> probe_;
+    std::set<const btCollisionObject*> tested_;
+};
 
 } // namespace
 
@@ -291,8 +386,18 @@ std::vector<Collider*> Physics::OverlapBox(const Vector3& center, const Vector3&
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask, QueryTriggerInteraction q) {
     if (!Finite(center) || !std::isfinite(radius)) return {};
-    btSphereShape sphere(std::max(std::fabs(radius), 1e-4f));
-    return Overlap(sphere, center, math::Identity(), layerMask, q);
+    std::vector<Collider*> out;
+    Impl* impl = ReadyImpl();
+    if (!impl || !impl->broadphase) return out;
+    const float r = std::max(std::fabs(radius), 1e-4f);
+    QueryFilter filter;
+    filter.mask = layerMask;
+    filter.triggers = HitsTriggers(q);
+    std::vector<ColliderRec*> found;
+    SphereOverlap overlap(*impl->world, center, r, filter, found);
+    impl->broadphase->aabbTest(ToBt(center - Vector3(r)), ToBt(center + Vector3(r)), overlap);
+    SortUnique(found, out);
+    return out;
 }
 
 bool Physics::CheckSphere(const Vector3& center, float radius, int layerMask, QueryTriggerInteraction q) {

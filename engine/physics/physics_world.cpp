@@ -826,6 +826,7 @@ bool Impl::ActorsMayTouch(const Actor* a, const Actor* b) const {
 void Impl::CollectContacts() {
     contacts.clear();
     now.clear();
+    runs.clear();
     const int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -834,11 +835,14 @@ void Impl::CollectContacts() {
         Actor* a = ActorOf(m->getBody0());
         Actor* b = ActorOf(m->getBody1());
         if (!a || !b || !ActorsMayTouch(a, b)) continue;
+        // Two single colliders are one pair for every point of the manifold.
+        const bool singles = a->single && b->single;
+        if (singles && !CollidersMayTouch(a->single, b->single)) continue;
         for (int j = 0; j < np; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             ColliderRec* ra = a->At(pt.m_index0);
             ColliderRec* rb = b->At(pt.m_index1);
-            if (!ra || !rb || !CollidersMayTouch(ra, rb)) continue;
+            if (!singles && (!ra || !rb || !CollidersMayTouch(ra, rb))) continue;
             bool trig = ra->trigger || rb->trigger;
             if (trig && pt.getDistance() > 0.f) continue;
             ContactRaw c{ra, rb, trig, pt.getPositionWorldOnA(), pt.getPositionWorldOnB(), pt.m_normalWorldOnB,
@@ -848,16 +852,37 @@ void Impl::CollectContacts() {
                 std::swap(c.pointA, c.pointB);
                 c.normalOnB = -c.normalOnB;
             }
+            const uint32_t at = static_cast<uint32_t>(contacts.size());
+            if (!runs.empty() && contacts.back().a == c.a && contacts.back().b == c.b) ++runs.back().end;
+            else runs.push_back({c.a->id, c.b->id, at, at + 1});
             contacts.push_back(c);
         }
     }
-    std::stable_sort(contacts.begin(), contacts.end(), [](const ContactRaw& x, const ContactRaw& y) {
-        return x.a->id != y.a->id ? x.a->id < y.a->id : x.b->id < y.b->id;
+    // Pairs in id order, each pair's points in the order Bullet gave them: the
+    // runs of points are sorted by their keys (ties keep their order), not
+    // the points themselves.
+    std::stable_sort(runs.begin(), runs.end(), [](const ContactRun& x, const ContactRun& y) {
+        return x.a != y.a ? x.a < y.a : x.b < y.b;
     });
-    for (uint32_t i = 0; i < contacts.size();) {
-        uint32_t j = i;
-        while (j < contacts.size() && contacts[j].a == contacts[i].a && contacts[j].b == contacts[i].b) ++j;
-        now.push_back(PairNow{contacts[i].a, contacts[i].b, contacts[i].trigger, i, j});
+    bool split = false;   // a pair whose points came in more than one run
+    for (size_t i = 1; i < runs.size() && !split; ++i) split = runs[i].a == runs[i - 1].a && runs[i].b == runs[i - 1].b;
+    if (split) {
+        // Gather each pair's points into one block.
+        sortedContacts.clear();
+        for (ContactRun& r : runs) {
+            uint32_t begin = static_cast<uint32_t>(sortedContacts.size());
+            sortedContacts.insert(sortedContacts.end(), contacts.begin() + r.begin, contacts.begin() + r.end);
+            r.begin = begin;
+            r.end = static_cast<uint32_t>(sortedContacts.size());
+        }
+        contacts.swap(sortedContacts);
+    }
+    for (size_t i = 0; i < runs.size();) {
+        size_t j = i + 1;
+        uint32_t end = runs[i].end;
+        while (j < runs.size() && runs[j].a == runs[i].a && runs[j].b == runs[i].b) end = runs[j++].end;
+        const ContactRaw& c = contacts[runs[i].begin];
+        now.push_back(PairNow{c.a, c.b, c.trigger, runs[i].begin, end});
         i = j;
     }
 }
@@ -905,6 +930,23 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
         Collider* oc = other->collider;
         BodyRec* sb = self->body;
         BodyRec* ob = other->body;
+        // Sides where no component takes this report are skipped whole.
+        static constexpr Component::ContactReport kReports[2][3] = {
+            {Component::CollisionEnterReport, Component::CollisionStayReport, Component::CollisionExitReport},
+            {Component::TriggerEnterReport, Component::TriggerStayReport, Component::TriggerExitReport}};
+        const Component::ContactReport report = kReports[trigger ? 1 : 0][kind];
+        bool anyListener[2] = {false, false};
+        {
+            GameObject* objects[2] = {sc->gameObject(), sb && sb->rb->gameObject() != sc->gameObject() ? sb->rb->gameObject() : nullptr};
+            for (int t = 0; t < 2; ++t)
+                if (objects[t])
+                    for (auto& c : objects[t]->Components())
+                        if (c->WantsContact(report)) {
+                            anyListener[t] = true;
+                            break;
+                        }
+            if (!anyListener[0] && !anyListener[1]) continue;
+        }
         if (!trigger) {
             Collision& col = scratchCollision;
             col.collider = oc;
@@ -937,12 +979,13 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
         GameObject* first = sc->gameObject();
         GameObject* second = sb && sb->rb->gameObject() != first ? sb->rb->gameObject() : nullptr;
         for (GameObject* target : {first, second}) {
-            if (!target) continue;
+            if (!target || !anyListener[target == first ? 0 : 1]) continue;
             scratchComponents.clear();
             for (auto& c : target->Components()) scratchComponents.push_back(c.get());
             for (size_t k = 0; k < scratchComponents.size(); ++k) {
                 Component* comp = scratchComponents[k];
                 if (!Live(self) || !Live(other)) return;
+                if (!comp->WantsContact(report)) continue;
                 // A component destroyed at once by an earlier callback has left the list.
                 const auto& list = target->Components();
                 if (!(k < list.size() && list[k].get() == comp) &&

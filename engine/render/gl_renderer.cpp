@@ -32,7 +32,11 @@ constexpr int kInstanceFloats = 25;   // model matrix (16) + normal matrix (9)
 constexpr int kVertexFloats = 12;     // position 3, normal 3, uv 2, colour 4
 constexpr int kStreamFloats = 9;      // position 3, uv 2, colour 4
 
-const char* kLitVS = R"(#version 330 core
+// The lit shader is specialised per material feature and light count: each
+// variant is compiled from this source with its own defines, so a pixel runs
+// only what its material uses (no per-pixel branches on uniforms, light loops
+// unrolled). The software rasteriser pays for every instruction per pixel.
+const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -45,80 +49,144 @@ layout(location = 8) in vec3 iN0;
 layout(location = 9) in vec3 iN1;
 layout(location = 10) in vec3 iN2;
 uniform mat4 uViewProj;
+#ifdef NEED_WORLD
 out vec3 vWorld;
+#endif
+#ifdef NEED_NORMAL
 out vec3 vNormal;
+#endif
+#ifdef TEXTURE
+uniform vec4 uUVST;
 out vec2 vUV;
+#endif
+#ifdef VERTEX_COLORS
 out vec4 vColor;
+#endif
 void main() {
     vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+#ifdef NEED_WORLD
     vWorld = w.xyz;
+#endif
+#ifdef NEED_NORMAL
     vNormal = mat3(iN0, iN1, iN2) * aNormal;
-    vUV = aUV;
+#endif
+#ifdef TEXTURE
+    vec2 uv = aUV * uUVST.xy + uUVST.zw;
+    vUV = vec2(uv.x, 1.0 - uv.y);
+#endif
+#ifdef VERTEX_COLORS
     vColor = aColor;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
-// Compiled twice: with the alpha-test discard and without it, since a shader
-// that may discard loses the early depth test on the software rasteriser.
+// ALPHA_TEST is its own variant since a shader that may discard loses the
+// early depth test on the software rasteriser.
 const char* kLitFS = R"(
+#ifdef NEED_WORLD
 in vec3 vWorld;
+#endif
+#ifdef NEED_NORMAL
 in vec3 vNormal;
+#endif
+#ifdef TEXTURE
 in vec2 vUV;
-in vec4 vColor;
-uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform int uFlags;          // 1 texture, 2 vertex colours, 8 premultiply, 16 unlit
+#endif
+#ifdef VERTEX_COLORS
+in vec4 vColor;
+#endif
+uniform vec4 uColor;
+#ifdef ALPHA_TEST
 uniform float uCutoff;
+#endif
 uniform vec3 uEmission;
-uniform vec4 uUVST;
+#ifndef UNLIT
 uniform vec3 uAmbient;
-uniform int uDirCount;
-uniform vec3 uDirDir[2];
-uniform vec3 uDirColor[2];
-uniform int uPointCount;
-uniform vec4 uPointPos[8];   // xyz position, w = 1 / range
-uniform vec3 uPointColor[8];
-uniform vec4 uFog;           // enabled, start, 1 / (end - start)
+#if DIR_COUNT > 0
+uniform vec3 uDirDir[DIR_COUNT];
+uniform vec3 uDirColor[DIR_COUNT];
+#endif
+#if POINT_COUNT > 0
+uniform vec4 uPointPos[POINT_COUNT];   // xyz position, w = 1 / range
+uniform vec3 uPointColor[POINT_COUNT];
+#endif
+#endif
+#ifdef FOG
+uniform vec3 uFog;           // start, 1 / (end - start)
 uniform vec3 uFogColor;
 uniform vec3 uCamPos;
+#endif
 out vec4 fragColor;
 void main() {
     vec4 c = uColor;
-    if ((uFlags & 1) != 0) {
-        vec2 uv = vUV * uUVST.xy + uUVST.zw;
-        c *= texture(uTex, vec2(uv.x, 1.0 - uv.y));
-    }
-    if ((uFlags & 2) != 0) c *= vColor;
+#ifdef TEXTURE
+    c *= texture(uTex, vUV);
+#endif
+#ifdef VERTEX_COLORS
+    c *= vColor;
+#endif
 #ifdef ALPHA_TEST
     if (c.a < uCutoff) discard;
 #endif
     vec3 rgb = c.rgb;
-    if ((uFlags & 16) == 0) {
-        float nl = dot(vNormal, vNormal);
-        vec3 n = nl > 1e-10 ? vNormal * inversesqrt(nl) : vec3(0.0, 1.0, 0.0);
-        if (!gl_FrontFacing) n = -n;
-        vec3 light = uAmbient;
-        for (int i = 0; i < uDirCount; ++i) light += uDirColor[i] * max(dot(n, -uDirDir[i]), 0.0);
-        for (int i = 0; i < uPointCount; ++i) {
-            vec3 d = uPointPos[i].xyz - vWorld;
-            float dist = length(d);
-            float x = dist * uPointPos[i].w;
-            float att = clamp(1.0 - x * x, 0.0, 1.0);
-            att *= att;
-            light += uPointColor[i] * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
-        }
-        rgb *= light;
+#ifndef UNLIT
+    vec3 light = uAmbient;
+#ifdef NEED_NORMAL
+    float nl = dot(vNormal, vNormal);
+    vec3 n = nl > 1e-10 ? vNormal * inversesqrt(nl) : vec3(0.0, 1.0, 0.0);
+    if (!gl_FrontFacing) n = -n;
+#endif
+#if DIR_COUNT > 0
+    for (int i = 0; i < DIR_COUNT; ++i) light += uDirColor[i] * max(dot(n, -uDirDir[i]), 0.0);
+#endif
+#if POINT_COUNT > 0
+    for (int i = 0; i < POINT_COUNT; ++i) {
+        vec3 d = uPointPos[i].xyz - vWorld;
+        float dist = length(d);
+        float x = dist * uPointPos[i].w;
+        float att = clamp(1.0 - x * x, 0.0, 1.0);
+        att *= att;
+        light += uPointColor[i] * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
     }
+#endif
+    rgb *= light;
+#endif
     rgb += uEmission;
-    if (uFog.x > 0.5) {
-        float f = clamp((length(vWorld - uCamPos) - uFog.y) * uFog.z, 0.0, 1.0);
-        rgb = mix(rgb, uFogColor, f);
-    }
-    if ((uFlags & 8) != 0) rgb *= c.a;
+#ifdef FOG
+    float f = clamp((length(vWorld - uCamPos) - uFog.x) * uFog.y, 0.0, 1.0);
+    rgb = mix(rgb, uFogColor, f);
+#endif
+#ifdef PREMULTIPLY
+    rgb *= c.a;
+#endif
     fragColor = vec4(rgb, c.a);
 }
 )";
+
+// What a lit variant is compiled for.
+namespace LitKey {
+constexpr uint32_t Texture = 1, VertexColors = 2, Premultiply = 4, Unlit = 8, AlphaTest = 16, Fog = 32;
+constexpr int DirShift = 8, PointShift = 12;
+}
+
+std::string LitDefines(uint32_t key) {
+    int dirs = static_cast<int>(key >> LitKey::DirShift & 0xf), points = static_cast<int>(key >> LitKey::PointShift & 0xf);
+    bool unlit = key & LitKey::Unlit;
+    std::string d = "#version 330 core\n";
+    if (key & LitKey::Texture) d += "#define TEXTURE\n";
+    if (key & LitKey::VertexColors) d += "#define VERTEX_COLORS\n";
+    if (key & LitKey::Premultiply) d += "#define PREMULTIPLY\n";
+    if (unlit) d += "#define UNLIT\n";
+    if (key & LitKey::AlphaTest) d += "#define ALPHA_TEST\n";
+    if (key & LitKey::Fog) d += "#define FOG\n";
+    if (!unlit && (dirs > 0 || points > 0)) d += "#define NEED_NORMAL\n";
+    if ((!unlit && points > 0) || (key & LitKey::Fog)) d += "#define NEED_WORLD\n";
+    d += "#define DIR_COUNT " + std::to_string(unlit ? 0 : dirs) + "\n";
+    d += "#define POINT_COUNT " + std::to_string(unlit ? 0 : points) + "\n";
+    return d;
+}
 
 const char* kFlatVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -268,13 +336,74 @@ struct DrawItem {
     float distance = 0;
 };
 
+// A vertex buffer written every frame. Its storage stays allocated across
+// frames: each upload goes after the last one, unsynchronised, and the ring
+// starts over (after the previous frame is done with it) once it is full, so
+// neither the driver nor the allocator hand memory back and forth each frame.
+class StreamRing {
+public:
+    void Create() { glGenBuffers(1, &id_); }
+    void Destroy() {
+        if (id_) glDeleteBuffers(1, &id_);
+        if (fence_) glDeleteSync(fence_);
+        id_ = 0;
+        fence_ = nullptr;
+    }
+    GLuint id() const { return id_; }
+    // Copies `bytes` into the buffer (bound to GL_ARRAY_BUFFER on return) at
+    // an offset that is a multiple of `align`; returns the offset.
+    size_t Upload(const void* data, size_t bytes, size_t align) {
+        glBindBuffer(GL_ARRAY_BUFFER, id_);
+        if (bytes == 0) return 0;
+        size_t at = (head_ + align - 1) / align * align;
+        if (at + bytes > capacity_) {
+            if (bytes * 2 > capacity_ || frameBytes_ + bytes > capacity_ / 2) {
+                // Grow so that a whole frame fits in half the ring.
+                capacity_ = std::max<size_t>({capacity_ * 2, (frameBytes_ + bytes) * 4, 256 * 1024});
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+            } else if (fence_) {
+                // What was written before this frame is read by the time the last frame's fence passes.
+                glClientWaitSync(fence_, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+            }
+            at = 0;
+        }
+        void* dst = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                                     GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+        if (dst) {
+            std::memcpy(dst, data, bytes);
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+        }
+        head_ = at + bytes;
+        frameBytes_ += bytes + align;
+        return at;
+    }
+    // Marks the end of a frame's uploads.
+    void EndFrame() {
+        if (fence_) glDeleteSync(fence_);
+        fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        frameBytes_ = 0;
+    }
+
+private:
+    GLuint id_ = 0;
+    size_t capacity_ = 0, head_ = 0, frameBytes_ = 0;
+    GLsync fence_ = nullptr;
+};
+
+// Opaque draws of one material and mesh are split into runs of at most this
+// many instances, so that the runs can go front to back across materials.
+constexpr size_t kMaxRunInstances = 64;
+
 } // namespace
 
 struct GlRenderer::Impl {
     GLuint flatProgram = 0;
     GLuint fbo = 0, colorTex = 0, depthRb = 0;
-    GLuint instanceVbo = 0;
-    GLuint streamVao = 0, streamVbo = 0;
+    StreamRing instances;
+    GLuint streamVao = 0;
+    StreamRing stream;
     GLuint whiteTex = 0;
     std::shared_ptr<Texture> particleDot;
     std::shared_ptr<Material> defaultMaterial, defaultParticleMaterial;
@@ -282,46 +411,116 @@ struct GlRenderer::Impl {
     std::vector<float> streamData;
     std::vector<FrameObject> objects;
     std::vector<DrawItem> items;
+    struct Batch {
+        size_t begin, end, firstInstance;
+        float nearest;
+    };
+    std::vector<Batch> batches;
+    std::vector<float> overlayVertices;
+    std::vector<Light*> dirLights, pointLights;
     const Material* boundMaterial = nullptr;
     RenderStats* stats = nullptr;
     std::unordered_set<const Mesh*> warnedMeshes;
 
     struct LitUniforms {
-        GLint viewProj, color, tex, flags, cutoff, emission, uvst, ambient, dirCount, dirDir, dirColor, pointCount, pointPos,
-            pointColor, fog, fogColor, camPos;
+        GLint viewProj, color, tex, cutoff, emission, uvst, ambient, dirDir, dirColor, pointPos, pointColor, fog, fogColor, camPos;
     };
     struct LitProgram {
         GLuint id = 0;
         LitUniforms u{};
+        uint64_t cameraSerial = 0;   // the camera whose uniforms it holds
     };
-    LitProgram lits[2];   // [0] opaque and blended, [1] alpha tested
-    int currentLit = -1;
-    LitUniforms lit{};
+    std::unordered_map<uint32_t, LitProgram> litPrograms;
+    LitProgram* currentLit = nullptr;
+    uint64_t cameraSerial = 0;
+    // What the current camera gives every lit variant.
+    struct CameraUniforms {
+        uint64_t serial = 0;
+        Matrix4 viewProj{1.f};
+        int dirCount = 0, pointCount = 0;
+        float dirDir[kMaxDirLights * 3] = {}, dirColor[kMaxDirLights * 3] = {};
+        float pointPos[kMaxPointLights * 4] = {}, pointColor[kMaxPointLights * 3] = {};
+        Color ambient;
+        FogSettings fog;
+        Vector3 camPos{0.f};
+    } camera;
     struct FlatUniforms {
         GLint mvp, tex, tint, premultiply;
     } flat{};
 
-    bool Init() {
-        for (int v = 0; v < 2; ++v) {
-            std::string fs = std::string("#version 330 core\n") + (v ? "#define ALPHA_TEST\n" : "") + kLitFS;
-            GLuint p = Link(kLitVS, fs.c_str());
-            if (!p) return false;
-            auto L = [&](const char* n) { return glGetUniformLocation(p, n); };
-            lits[v].id = p;
-            lits[v].u = {L("uViewProj"), L("uColor"), L("uTex"), L("uFlags"), L("uCutoff"), L("uEmission"), L("uUVST"), L("uAmbient"),
-                         L("uDirCount"), L("uDirDir"), L("uDirColor"), L("uPointCount"), L("uPointPos"), L("uPointColor"), L("uFog"),
-                         L("uFogColor"), L("uCamPos")};
+    // The variant for `key`, compiled on first use; none when it fails to build.
+    LitProgram* Lit(uint32_t key) {
+        auto it = litPrograms.find(key);
+        if (it != litPrograms.end()) return it->second.id ? &it->second : nullptr;
+        LitProgram& lp = litPrograms[key];
+        std::string defs = LitDefines(key);
+        std::string vs = defs + kLitVS, fs = defs + kLitFS;
+        GLuint p = Link(vs.c_str(), fs.c_str());
+        if (!p) return nullptr;
+        auto L = [&](const char* n) { return glGetUniformLocation(p, n); };
+        lp.id = p;
+        lp.u = {L("uViewProj"), L("uColor"), L("uTex"), L("uCutoff"), L("uEmission"), L("uUVST"), L("uAmbient"), L("uDirDir"),
+                L("uDirColor"), L("uPointPos"), L("uPointColor"), L("uFog"), L("uFogColor"), L("uCamPos")};
+        glUseProgram(p);
+        glUniform1i(lp.u.tex, 0);
+        currentLit = nullptr;
+        return &lp;
+    }
+
+    uint32_t KeyOf(const Material& m) const {
+        uint32_t k = 0;
+        if (m.mainTexture) k |= LitKey::Texture;
+        if (m.vertexColors) k |= LitKey::VertexColors;
+        if (m.premultiply()) k |= LitKey::Premultiply;
+        if (m.alphaTest()) k |= LitKey::AlphaTest;
+        if (m.unlit) return k | LitKey::Unlit | (camera.fog.enabled ? LitKey::Fog : 0);
+        if (camera.fog.enabled) k |= LitKey::Fog;
+        return k | static_cast<uint32_t>(camera.dirCount) << LitKey::DirShift | static_cast<uint32_t>(camera.pointCount) << LitKey::PointShift;
+    }
+
+    // Binds the material's variant with the camera's uniforms; false when it cannot be built.
+    bool UseLit(const Material& m) {
+        LitProgram* p = Lit(KeyOf(m));
+        if (!p) return false;
+        if (p != currentLit) {
+            glUseProgram(p->id);
+            currentLit = p;
+            boundMaterial = nullptr;
         }
+        if (p->cameraSerial == camera.serial) return true;
+        p->cameraSerial = camera.serial;
+        const LitUniforms& u = p->u;
+        const CameraUniforms& c = camera;
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &c.viewProj[0][0]);
+        glUniform3f(u.ambient, c.ambient.r, c.ambient.g, c.ambient.b);
+        if (c.dirCount > 0) {
+            glUniform3fv(u.dirDir, c.dirCount, c.dirDir);
+            glUniform3fv(u.dirColor, c.dirCount, c.dirColor);
+        }
+        if (c.pointCount > 0) {
+            glUniform4fv(u.pointPos, c.pointCount, c.pointPos);
+            glUniform3fv(u.pointColor, c.pointCount, c.pointColor);
+        }
+        float span = std::max(c.fog.end - c.fog.start, 1e-3f);
+        glUniform3f(u.fog, c.fog.start, 1.f / span, 0);
+        glUniform3f(u.fogColor, c.fog.color.r, c.fog.color.g, c.fog.color.b);
+        glUniform3f(u.camPos, c.camPos.x, c.camPos.y, c.camPos.z);
+        return true;
+    }
+
+    bool Init() {
+        // The plainest variant proves the source compiles; the others come on first use.
+        if (!Lit(1u << LitKey::DirShift)) return false;
         flatProgram = Link(kFlatVS, kFlatFS);
         if (!flatProgram) return false;
         auto F = [&](const char* n) { return glGetUniformLocation(flatProgram, n); };
         flat = {F("uMVP"), F("uTex"), F("uTint"), F("uPremultiply")};
 
-        glGenBuffers(1, &instanceVbo);
+        instances.Create();
+        stream.Create();
         glGenVertexArrays(1, &streamVao);
-        glGenBuffers(1, &streamVbo);
         glBindVertexArray(streamVao);
-        glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, stream.id());
         const GLsizei stride = kStreamFloats * sizeof(float);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
@@ -361,13 +560,15 @@ struct GlRenderer::Impl {
     }
 
     void Destroy() {
-        for (auto& l : lits)
+        for (auto& [key, l] : litPrograms)
             if (l.id) glDeleteProgram(l.id);
+        litPrograms.clear();
+        currentLit = nullptr;
         if (flatProgram) glDeleteProgram(flatProgram);
         DestroyTarget();
-        glDeleteBuffers(1, &instanceVbo);
+        instances.Destroy();
         glDeleteVertexArrays(1, &streamVao);
-        glDeleteBuffers(1, &streamVbo);
+        stream.Destroy();
         glDeleteTextures(1, &whiteTex);
     }
 
@@ -537,22 +738,21 @@ struct GlRenderer::Impl {
             case 1: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
             default: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
         }
-        int flags = 0;
-        if (m.mainTexture) flags |= 1;
-        if (m.vertexColors) flags |= 2;
-        if (m.premultiply()) flags |= 8;
-        if (m.unlit) flags |= 16;
+        const LitUniforms& lit = currentLit->u;
         glUniform4f(lit.color, m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform1i(lit.flags, flags);
-        glUniform1f(lit.cutoff, m.cutoff());
+        if (lit.cutoff >= 0) glUniform1f(lit.cutoff, m.cutoff());
         glUniform3f(lit.emission, m.emission.r, m.emission.g, m.emission.b);
-        glUniform4f(lit.uvst, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
+        if (lit.uvst >= 0) glUniform4f(lit.uvst, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m.mainTexture ? TextureHandle(m.mainTexture.get()) : whiteTex);
     }
 
-    void SetLights(const Camera& cam, const Frustum& frustum, const FrameSettings& fs) {
-        std::vector<Light*> dirs, points;
+    // The lights the camera sees, strongest and nearest first, into `camera`.
+    void CollectLights(const Camera& cam, const Frustum& frustum, const FrameSettings& fs) {
+        std::vector<Light*>& dirs = dirLights;
+        std::vector<Light*>& points = pointLights;
+        dirs.clear();
+        points.clear();
         for (Light* l : LiveList<Light>::Items()) {
             if (l->intensity <= 0) continue;
             if (l->type == LightType::Directional) dirs.push_back(l);
@@ -563,35 +763,27 @@ struct GlRenderer::Impl {
         std::stable_sort(points.begin(), points.end(), [&](Light* a, Light* b) {
             return glm::distance(a->transform()->position(), camPos) < glm::distance(b->transform()->position(), camPos);
         });
-        int nd = std::min<int>(kMaxDirLights, dirs.size()), np = std::min<int>(kMaxPointLights, points.size());
-        float dd[kMaxDirLights * 3] = {}, dc[kMaxDirLights * 3] = {};
-        for (int i = 0; i < nd; ++i) {
+        CameraUniforms& c = camera;
+        c.dirCount = std::min<int>(kMaxDirLights, dirs.size());
+        c.pointCount = std::min<int>(kMaxPointLights, points.size());
+        for (int i = 0; i < c.dirCount; ++i) {
             Vector3 f = dirs[i]->transform()->forward();
-            dd[i * 3] = f.x; dd[i * 3 + 1] = f.y; dd[i * 3 + 2] = f.z;
-            Color c = dirs[i]->color;
+            c.dirDir[i * 3] = f.x; c.dirDir[i * 3 + 1] = f.y; c.dirDir[i * 3 + 2] = f.z;
+            Color col = dirs[i]->color;
             float k = dirs[i]->intensity;
-            dc[i * 3] = c.r * k; dc[i * 3 + 1] = c.g * k; dc[i * 3 + 2] = c.b * k;
+            c.dirColor[i * 3] = col.r * k; c.dirColor[i * 3 + 1] = col.g * k; c.dirColor[i * 3 + 2] = col.b * k;
         }
-        float pp[kMaxPointLights * 4] = {}, pc[kMaxPointLights * 3] = {};
-        for (int i = 0; i < np; ++i) {
+        for (int i = 0; i < c.pointCount; ++i) {
             Vector3 p = points[i]->transform()->position();
-            pp[i * 4] = p.x; pp[i * 4 + 1] = p.y; pp[i * 4 + 2] = p.z;
-            pp[i * 4 + 3] = 1.f / std::max(points[i]->range, 1e-3f);
-            Color c = points[i]->color;
+            c.pointPos[i * 4] = p.x; c.pointPos[i * 4 + 1] = p.y; c.pointPos[i * 4 + 2] = p.z;
+            c.pointPos[i * 4 + 3] = 1.f / std::max(points[i]->range, 1e-3f);
+            Color col = points[i]->color;
             float k = points[i]->intensity;
-            pc[i * 3] = c.r * k; pc[i * 3 + 1] = c.g * k; pc[i * 3 + 2] = c.b * k;
+            c.pointColor[i * 3] = col.r * k; c.pointColor[i * 3 + 1] = col.g * k; c.pointColor[i * 3 + 2] = col.b * k;
         }
-        glUniform1i(lit.dirCount, nd);
-        glUniform3fv(lit.dirDir, kMaxDirLights, dd);
-        glUniform3fv(lit.dirColor, kMaxDirLights, dc);
-        glUniform1i(lit.pointCount, np);
-        glUniform4fv(lit.pointPos, kMaxPointLights, pp);
-        glUniform3fv(lit.pointColor, kMaxPointLights, pc);
-        glUniform3f(lit.ambient, fs.ambient.r, fs.ambient.g, fs.ambient.b);
-        float span = std::max(fs.fog.end - fs.fog.start, 1e-3f);
-        glUniform4f(lit.fog, fs.fog.enabled ? 1.f : 0.f, fs.fog.start, 1.f / span, 0);
-        glUniform3f(lit.fogColor, fs.fog.color.r, fs.fog.color.g, fs.fog.color.b);
-        glUniform3f(lit.camPos, camPos.x, camPos.y, camPos.z);
+        c.ambient = fs.ambient;
+        c.fog = fs.fog;
+        c.camPos = camPos;
     }
 
     void Draw(GLenum mode, GLsizei first, GLsizei count) {
@@ -639,10 +831,10 @@ struct GlRenderer::Impl {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
+        currentLit = nullptr;
         glBindVertexArray(streamVao);
-        glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
-        Draw(GL_TRIANGLES, 0, 6);
+        size_t at = stream.Upload(v, sizeof v, kStreamFloats * sizeof(float));
+        Draw(GL_TRIANGLES, static_cast<GLsizei>(at / (kStreamFloats * sizeof(float))), 6);
         glBindVertexArray(0);
     }
 
@@ -675,10 +867,10 @@ struct GlRenderer::Impl {
         glBindTexture(GL_TEXTURE_2D, TextureHandle(mat->mainTexture ? mat->mainTexture.get() : particleDot.get()));
         ApplyBlendDepth(*mat);
         glDisable(GL_CULL_FACE);
+        currentLit = nullptr;
         glBindVertexArray(streamVao);
-        glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
-        glBufferData(GL_ARRAY_BUFFER, streamData.size() * sizeof(float), streamData.data(), GL_STREAM_DRAW);
-        Draw(GL_TRIANGLES, 0, static_cast<GLsizei>(parts.size() * 6));
+        size_t at = stream.Upload(streamData.data(), streamData.size() * sizeof(float), kStreamFloats * sizeof(float));
+        Draw(GL_TRIANGLES, static_cast<GLsizei>(at / (kStreamFloats * sizeof(float))), static_cast<GLsizei>(parts.size() * 6));
         glBindVertexArray(0);
         stats->particles += static_cast<int>(parts.size());
         boundMaterial = nullptr;
@@ -763,70 +955,70 @@ struct GlRenderer::Impl {
             return a.distance < b.distance;
         });
 
-        // Instance data for every run of equal mesh, sub-mesh and material.
-        struct Batch { size_t begin, end, firstInstance; };
-        std::vector<Batch> batches;
-        instanceData.clear();
-        size_t instances = 0;
+        // Runs of equal mesh, sub-mesh and material share one instanced draw.
+        batches.clear();
         for (size_t i = 0; i < items.size();) {
             size_t j = i + 1;
             if (!items[i].particles) {
+                const bool opaque = items[i].queue < RenderQueue::Transparent;
                 while (j < items.size() && !items[j].particles && items[j].mesh == items[i].mesh && items[j].subMesh == items[i].subMesh &&
-                       items[j].material == items[i].material)
+                       items[j].material == items[i].material && !(opaque && j - i >= kMaxRunInstances))
                     ++j;
-                for (size_t k = i; k < j; ++k) {
-                    const FrameObject& o = *items[k].object;
-                    const float* mm = &o.model[0][0];
-                    instanceData.insert(instanceData.end(), mm, mm + 16);
-                    const float* nm = &o.normal[0][0];
-                    instanceData.insert(instanceData.end(), nm, nm + 9);
-                }
             }
-            batches.push_back({i, j, instances});
-            if (!items[i].particles) instances += j - i;
+            batches.push_back({i, j, 0, items[i].distance});
             i = j;
         }
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, instanceData.size() * sizeof(float), instanceData.empty() ? nullptr : instanceData.data(), GL_STREAM_DRAW);
+        // Opaque runs front to back within their queue, so that the depth test
+        // rejects hidden pixels before they are shaded.
+        for (size_t i = 0; i < batches.size();) {
+            size_t j = i + 1;
+            const int queue = items[batches[i].begin].queue;
+            while (j < batches.size() && items[batches[j].begin].queue == queue) ++j;
+            if (queue < RenderQueue::Transparent)
+                std::stable_sort(batches.begin() + static_cast<std::ptrdiff_t>(i), batches.begin() + static_cast<std::ptrdiff_t>(j),
+                                 [](const Batch& x, const Batch& y) { return x.nearest < y.nearest; });
+            i = j;
+        }
+        // Instance data in draw order.
+        instanceData.clear();
+        size_t instanceCount = 0;
+        for (Batch& b : batches) {
+            if (items[b.begin].particles) continue;
+            b.firstInstance = instanceCount;
+            for (size_t k = b.begin; k < b.end; ++k) {
+                const FrameObject& o = *items[k].object;
+                const float* mm = &o.model[0][0];
+                instanceData.insert(instanceData.end(), mm, mm + 16);
+                const float* nm = &o.normal[0][0];
+                instanceData.insert(instanceData.end(), nm, nm + 9);
+            }
+            instanceCount += b.end - b.begin;
+        }
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        const size_t instanceBase = instances.Upload(instanceData.data(), instanceData.size() * sizeof(float), stride);
+
+        camera.serial = ++cameraSerial;
+        camera.viewProj = viewProj;
+        CollectLights(cam, frustum, fs);
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CW);
-        bool litBound = false;
+        currentLit = nullptr;
         for (auto& b : batches) {
             DrawItem& it = items[b.begin];
             if (it.particles) {
                 DrawParticles(it.particles, viewProj, cam);
-                litBound = false;
                 continue;
             }
             if (!EnsureMesh(it.mesh)) continue;
             const auto& range = it.mesh->gpu.subMeshes[std::min<size_t>(it.subMesh, it.mesh->gpu.subMeshes.size() - 1)];
             if (range.count == 0) continue;
-            if (!litBound) {
-                // Per-camera uniforms go to both variants at once.
-                for (auto& l : lits) {
-                    glUseProgram(l.id);
-                    lit = l.u;
-                    glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-                    glUniform1i(lit.tex, 0);
-                    SetLights(cam, frustum, fs);
-                }
-                currentLit = -1;
-                litBound = true;
-            }
-            int variant = it.material->alphaTest() ? 1 : 0;
-            if (variant != currentLit) {
-                currentLit = variant;
-                glUseProgram(lits[variant].id);
-                lit = lits[variant].u;
-                boundMaterial = nullptr;
-            }
+            if (!UseLit(*it.material)) continue;
             ApplyLitMaterial(*it.material);
             glBindVertexArray(it.mesh->gpu.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-            const GLsizei stride = kInstanceFloats * sizeof(float);
-            const size_t base = b.firstInstance * stride;
+            glBindBuffer(GL_ARRAY_BUFFER, instances.id());
+            const size_t base = instanceBase + b.firstInstance * stride;
             for (int c = 0; c < 4; ++c)
                 glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
             for (int c = 0; c < 3; ++c)
@@ -851,7 +1043,9 @@ namespace {
 class GlOverlaySink : public OverlaySink {
 public:
     GlOverlaySink(GlRenderer::Impl& impl, int w, int h, std::function<GLuint(const Texture*)> tex)
-        : impl_(impl), w_(w), h_(h), tex_(std::move(tex)) {}
+        : impl_(impl), w_(w), h_(h), tex_(std::move(tex)), pending_(impl.overlayVertices) {
+        pending_.clear();
+    }
 
     void DrawTriangles(const Texture* texture, const OverlayVertex* v, size_t count, const ScreenRect* clip) override {
         count -= count % 3;
@@ -885,9 +1079,9 @@ public:
         }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex_(texture_));
-        glBindBuffer(GL_ARRAY_BUFFER, impl_.streamVbo);
-        glBufferData(GL_ARRAY_BUFFER, pending_.size() * sizeof(float), pending_.data(), GL_STREAM_DRAW);
-        impl_.Draw(GL_TRIANGLES, 0, static_cast<GLsizei>(pending_.size() / kStreamFloats));
+        const size_t vertexBytes = kStreamFloats * sizeof(float);
+        size_t at = impl_.stream.Upload(pending_.data(), pending_.size() * sizeof(float), vertexBytes);
+        impl_.Draw(GL_TRIANGLES, static_cast<GLsizei>(at / vertexBytes), static_cast<GLsizei>(pending_.size() / kStreamFloats));
         pending_.clear();
     }
 
@@ -895,7 +1089,7 @@ private:
     GlRenderer::Impl& impl_;
     int w_, h_;
     std::function<GLuint(const Texture*)> tex_;
-    std::vector<float> pending_;
+    std::vector<float>& pending_;   // the renderer's, kept across frames
     const Texture* texture_ = nullptr;
     bool hasClip_ = false;
     ScreenRect clip_;
@@ -974,6 +1168,8 @@ void GlRenderer::RenderFrame(const FrameSettings& fs, RenderStats& stats) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m.instances.EndFrame();
+    m.stream.EndFrame();
     stats.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 

@@ -91,7 +91,12 @@ float Canvas::scaleFactor() const {
     if (!isRootCanvas()) {
         if (Canvas* r = const_cast<Canvas*>(this)->rootCanvas(); r && r != this) return r->scaleFactor();
     }
-    CanvasScaler* s = ui::First<CanvasScaler>(gameObject());
+    // Every element's size asks for this: the scaler is remembered while it lives.
+    CanvasScaler* s = scaler_.Get();
+    if (!s) {
+        s = ui::First<CanvasScaler>(gameObject());
+        scaler_.Reset(s);
+    }
     if (!s || !s->enabled()) return 1.f;
     Vector2 screen = ui::ScreenSize();
     Vector4 in(s->referenceResolution, s->matchWidthOrHeight, s->scaleFactor);

@@ -18,6 +18,7 @@
 #include "engine/core/component.h"
 #include "engine/data/named_enum.h"
 #include "engine/render/overlay.h"
+#include "engine/ui/ui_cast.h"
 
 namespace engine {
 
@@ -25,6 +26,8 @@ class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay };
 ENGINE_NAMED_ENUM(RenderMode, {"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay})
+
+class CanvasScaler;
 
 class Canvas : public Component {
 public:
@@ -70,6 +73,8 @@ private:
     mutable Vector4 scaleInputs_{-1.f};
     mutable int scaleMode_ = -1;
     mutable float scale_ = 1.f;
+    // The scaler found last (looked up again once it is gone).
+    mutable ui::CheapRef<CanvasScaler> scaler_;
 
 public:
     void RefreshRootState() const;

@@ -19,7 +19,7 @@ void Graphic::Reflect(TypeBuilder<Graphic>& t) {
 RectTransform* Graphic::rectTransform() const {
     RectTransform* r = rect_.Get();
     if (!r) {
-        r = GetComponent<RectTransform>();
+        r = RectTransform::Of(gameObject());
         rect_.Reset(r);
     }
     return r;

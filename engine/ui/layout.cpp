@@ -4,6 +4,7 @@
 
 #include "engine/data/codecs.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_cast.h"
 
 namespace engine {
 
@@ -39,11 +40,15 @@ void GridLayoutGroup::Reflect(TypeBuilder<GridLayoutGroup>& t) {
 
 namespace {
 
-LayoutElement* ElementOf(GameObject* go) {
-    for (auto* e : go->GetComponents<LayoutElement>())
-        if (e->enabled()) return e;
+// The layout pass runs twice a frame over every element: look-ups go through
+// the registry's type chain (ui::Cast), not dynamic_cast, and allocate nothing.
+template <class T> T* FirstEnabled(GameObject* go) {
+    for (auto& c : go->Components())
+        if (T* p = ui::Cast<T>(c.get()); p && p->enabled()) return p;
     return nullptr;
 }
+
+LayoutElement* ElementOf(GameObject* go) { return FirstEnabled<LayoutElement>(go); }
 
 std::vector<RectTransform*> LaidOutChildren(GameObject* go) {
     std::vector<RectTransform*> out;
@@ -71,10 +76,8 @@ Vector2 PreferredSize(GameObject* go) {
     }
     if (have[0] && have[1]) return p;
     Vector2 intrinsic(0.f);
-    LayoutGroup* group = nullptr;
-    for (auto* g : go->GetComponents<LayoutGroup>())
-        if (g->enabled()) { group = g; break; }
-    if (auto* grid = dynamic_cast<GridLayoutGroup*>(group)) {
+    LayoutGroup* group = FirstEnabled<LayoutGroup>(go);
+    if (auto* grid = ui::Cast<GridLayoutGroup>(group)) {
         int n = static_cast<int>(LaidOutChildren(go).size());
         int cols = grid->constraintCount > 0 ? std::min(n, grid->constraintCount) : n;
         int rows = cols > 0 ? (n + cols - 1) / cols : 0;
@@ -95,9 +98,9 @@ Vector2 PreferredSize(GameObject* go) {
         float padCross = axis == 0 ? group->padding.z + group->padding.w : group->padding.x + group->padding.y;
         intrinsic[axis] = main + padMain;
         intrinsic[1 - axis] = cross + padCross;
-    } else if (Text* t = go->GetComponent<Text>(); t && t->enabled()) {
+    } else if (Text* t = ui::First<Text>(go); t && t->enabled()) {
         intrinsic = {t->preferredWidth(), t->preferredHeight()};
-    } else if (Image* i = go->GetComponent<Image>(); i && i->enabled() && i->sprite && i->imageType != ImageType::Sliced) {
+    } else if (Image* i = ui::First<Image>(go); i && i->enabled() && i->sprite && i->imageType != ImageType::Sliced) {
         float k = i->pixelsPerUnitMultiplier > 0.f ? i->pixelsPerUnitMultiplier : 1.f;
         intrinsic = i->sprite->size() / k;
     }
@@ -109,7 +112,7 @@ Vector2 PreferredSize(GameObject* go) {
 } // namespace ui
 
 void LayoutGroup::Arrange() {
-    RectTransform* rt = GetComponent<RectTransform>();
+    RectTransform* rt = RectTransform::Of(gameObject());
     if (!rt) return;
     UIRect r = rt->rect();
     auto kids = LaidOutChildren(gameObject());
@@ -177,7 +180,7 @@ void LayoutGroup::Arrange() {
 }
 
 void GridLayoutGroup::Arrange() {
-    RectTransform* rt = GetComponent<RectTransform>();
+    RectTransform* rt = RectTransform::Of(gameObject());
     if (!rt) return;
     UIRect r = rt->rect();
     auto kids = LaidOutChildren(gameObject());
