@@ -18,6 +18,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     return engine::RunApp(options, [](engine::Engine& engine) {
-        return squad::Boot(engine);
+        return kit::Boot(engine);
     });
 }

@@ -96,7 +96,7 @@ void BM_StartupInProcess(benchmark::State& state) {
             o.windowWidth = 576;
             o.windowHeight = 1244;
             engine::Engine eng(o);
-            squad::Boot(eng);
+            kit::Boot(eng);
             eng.Frame();
             if (auto* rs = engine::RenderSystem::Get()) rs->Finish();
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

@@ -49,7 +49,7 @@ void BonusCop::OnTriggerEnter(engine::Collider* other) {
     if (AMenuGame* m = g ? g->menuGame.Get() : nullptr) m->ValueCop();
     DePop();
     PlayTextFx();
-    squad::PlayEffect("PickupCops", 1);
+    game::PlayEffect("PickupCops", 1);
 }
 
 void BonusCop::DePop() {

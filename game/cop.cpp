@@ -170,7 +170,7 @@ void Cop::GiveDamge() {
 
 void Cop::TakeDamage(float dmg) {
     engine::Log::Info("taking damage from a protestor : o !!!! ");
-    squad::ShowUnitHit(copAnimator.Get(), hitPosition.Get());
+    game::ShowUnitHit(copAnimator.Get(), hitPosition.Get());
     health -= dmg;
     if (health <= 0) {
         Die();
@@ -199,7 +199,7 @@ void Cop::Board() {
     if (_boarded || _dead) return;
     _boarded = true;
     if (CopSpawner* s = Spawner()) s->copNumber += 1;
-    squad::PlayEffect("PickupCops", 1);
+    game::PlayEffect("PickupCops", 1);
     gameObject()->SetActive(false);
 }
 

@@ -70,7 +70,7 @@ void CopSpawner::Cry(const engine::Ref<engine::GameObject>& unit, const char* na
         engine::GameObject* u = unit.Get();
         if (!u) return;
         std::string clip = base + std::to_string(engine::Random::Range(1, variants + 1));
-        squad::PlayEffect(clip, squad::DistanceVolume(u->transform()->position()));
+        game::PlayEffect(clip, game::DistanceVolume(u->transform()->position()));
     }, false);
 }
 

@@ -126,13 +126,4 @@ void Game::Lose() {
     if (g->state() == States::Playing) g->SetState(States::Lose);
 }
 
-bool Game::Missing(bool missing, const char* what) {
-    if (!missing) return false;
-    if (std::find(reported_.begin(), reported_.end(), what) == reported_.end()) {
-        reported_.push_back(what);
-        engine::Log::Error(std::string("Game: ") + what + " is not set");
-    }
-    return true;
-}
-
 ENGINE_REGISTER_COMPONENT(Game, QXBehaviour)

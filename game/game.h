@@ -56,10 +56,7 @@ private:
     void OnPlaying();
     void OnLose();
     void OnWin();
-    // Scene data that is missing is reported once, then skipped.
-    bool Missing(bool missing, const char* what);
 
     States _state = States::None;
     engine::Ref<Map> map_;
-    std::vector<std::string> reported_;
 };

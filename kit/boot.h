@@ -4,11 +4,11 @@
 
 #include "engine/core/engine.h"
 
-namespace squad {
+namespace kit {
 
 inline const std::string kGameScene = "Scenes/Game";
 
 // Returns false only when the game scene cannot be loaded.
 bool Boot(engine::Engine& engine);
 
-} // namespace squad
+} // namespace kit

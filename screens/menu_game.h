@@ -105,10 +105,7 @@ private:
     void CheckUnitUnlock();
     void HideAllHolders();
     void PlayButtonSound(const char* effect);
-    // Scene data that is missing is reported once, then skipped.
-    bool Missing(bool missing, const char* what);
 
-    std::vector<std::string> reported_;
     bool buttonsLit_ = false;
     int resetCount_ = 0;
     int counterPulses_ = 0;

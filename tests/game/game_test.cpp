@@ -33,7 +33,7 @@ protected:
         Start(resources);
         if (level != 1) Prefs::SetInt("LEVEL1", level);
         if (draws.size()) engine::Random::Script(draws);
-        EXPECT_TRUE(squad::Boot(eng()));
+        EXPECT_TRUE(kit::Boot(eng()));
         eng().Frame();
         return QXBehaviour::GAME.Get();
     }

@@ -29,7 +29,7 @@ protected:
         } else {
             Start();
         }
-        ASSERT_TRUE(squad::Boot(eng()));
+        ASSERT_TRUE(kit::Boot(eng()));
         eng().Frames(2);
         ASSERT_EQ(game()->state(), States::Home);
         ASSERT_NE(game()->map(), nullptr);

@@ -36,7 +36,7 @@ protected:
         } else {
             Start();
         }
-        EXPECT_TRUE(squad::Boot(eng()));
+        EXPECT_TRUE(kit::Boot(eng()));
         eng().Frames(2);
         EXPECT_EQ(game()->state(), States::Home);
         if (!game()->map()) return nullptr;

@@ -19,7 +19,7 @@ TEST_F(AdsTest, NoUnitConfiguredWarnsStartsNoSdkAndStillAnswersEveryRequest) {
     MediationSdk::SetScript({{"mediation", BaseScript()}});
     noUnits(*engine::Resources::Load<QXConfig>("QXConfigData"));
     // The whole game, so that the navigation a request carries is the real one.
-    ASSERT_TRUE(squad::Boot(eng()));
+    ASSERT_TRUE(kit::Boot(eng()));
     hub = QXManager::instance.Get();
     eng().Advance(25);
     EXPECT_TRUE(cap.Contains("[Tessaron][CONFIG][Ads] not init"));

@@ -46,7 +46,7 @@ public:
                        {"banner", {{"loadLatency", 0.2}}}};
         script.merge_patch(mediationPatch);
         sdk::MediationSdk::SetScript({{"mediation", script}});
-        EXPECT_TRUE(squad::Boot(eng()));
+        EXPECT_TRUE(kit::Boot(eng()));
         eng().Frame();
         return game();
     }
