@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/data/codecs.h"
+#include "engine/device/device.h"
 #include "kit/qx_config.h"
 #include "kit/qx_data_manager.h"
 #include "kit/qx_log_categories.h"
@@ -71,10 +72,36 @@ void AdsManager::InitMediation() {
 }
 
 void AdsManager::InitBidding() {
-    // There is no bidding SDK in this build: first loads go straight to the
-    // mediation SDK, as they do when no bidding slot is configured.
-    if (!GetBiddingAppID().empty())
-        engine::Log::Info("[Ads] bidding is configured but no bidding SDK is available; loading without bids");
+    if (GetBiddingAppID().empty()) return;
+    sdk::BiddingSdk::Initialize(GetBiddingAppID());
+    sdk::BiddingSdk::SetUseGeoLocation(true);
+}
+
+void AdsManager::LoadAfterBid(const std::shared_ptr<sdk::BidRequest>& request,
+                              std::function<void(const std::string&, const std::string&)> setExtra, std::function<void()> load) {
+    auto settled = std::make_shared<bool>(false);
+    engine::Ref<AdsManager> self(this);
+    auto finish = [self, settled, setExtra, load](const std::string* key, const std::string& value) {
+        if (*settled || !self) return;
+        *settled = true;
+        if (key) setExtra(*key, value);
+        load();
+    };
+    request->onSuccess = [finish](const sdk::BidResponse& r) {
+        static const std::string key = sdk::BiddingSdk::ResponseParameter();
+        finish(&key, r.responseText);
+    };
+    request->onFailure = [finish](const sdk::BidError& e) {
+        static const std::string key = sdk::BiddingSdk::ErrorParameter();
+        finish(&key, e.errorText);
+    };
+    request->LoadAd();
+    // Real time: a bid never holds a format back for good.
+    InvokeDelayed(kBidWait, [finish, settled, slot = request->slotId()] {
+        if (*settled) return;
+        engine::Log::Warning("[Ads] no answer to the bid for " + slot + " in time; loading without it");
+        finish(nullptr, "");
+    }, true);
 }
 
 void AdsManager::OnSdkInitializedEvent(const sdk::SdkConfiguration& configuration) {
@@ -179,10 +206,18 @@ bool AdsManager::ShowInterstitial(std::function<void()> action, float delay, boo
 void AdsManager::_ShowInterstitial() { MediationSdk::ShowInterstitial(GetInterstitialKey()); }
 
 void AdsManager::LoadInterstitial() {
-    // Only the first load of a run could be bid for; without a bidding SDK it
-    // is a plain load like every other.
+    const std::string unit = GetInterstitialKey();
+    if (isInterstitialFirstLoad && !GetBiddingInterstitialKey().empty()) {
+        isInterstitialFirstLoad = false;
+        interstitialAdRequest = sdk::BidRequest::CreateVideo(320, 480, GetBiddingInterstitialKey(), _adNetworkInfo);
+        LoadAfterBid(
+            interstitialAdRequest,
+            [unit](const std::string& k, const std::string& v) { MediationSdk::SetInterstitialLocalExtraParameter(unit, k, v); },
+            [unit] { MediationSdk::LoadInterstitial(unit); });
+        return;
+    }
     isInterstitialFirstLoad = false;
-    MediationSdk::LoadInterstitial(GetInterstitialKey());
+    MediationSdk::LoadInterstitial(unit);
 }
 
 void AdsManager::OnInterstitialLoadFailedEvent(const std::string&, const sdk::ErrorInfo&) { Invoke("LoadInterstitial", kLoadRetryDelay); }
@@ -234,8 +269,18 @@ bool AdsManager::ShowRewarded(std::function<void(bool)> callback) {
 }
 
 void AdsManager::LoadRewardedAd() {
+    const std::string unit = GetRewardedKey();
+    if (isRewardedFirstLoad && !GetBiddingRewardedKey().empty()) {
+        isRewardedFirstLoad = false;
+        rewardedAdRequest = sdk::BidRequest::CreateVideo(320, 480, GetBiddingRewardedKey(), _adNetworkInfo);
+        LoadAfterBid(
+            rewardedAdRequest,
+            [unit](const std::string& k, const std::string& v) { MediationSdk::SetRewardedAdLocalExtraParameter(unit, k, v); },
+            [unit] { MediationSdk::LoadRewardedAd(unit); });
+        return;
+    }
     isRewardedFirstLoad = false;
-    MediationSdk::LoadRewardedAd(GetRewardedKey());
+    MediationSdk::LoadRewardedAd(unit);
 }
 
 void AdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const sdk::Reward&, const sdk::AdInfo&) {
@@ -350,13 +395,29 @@ void AdsManager::InitializeBannerAds() {
 }
 
 void AdsManager::RequestBiddingBanner() {
-    // No bidding SDK in this build: the banner is created without a bid.
-    CreateMediationBanner();
+    if (GetBiddingBannerKey().empty()) {
+        CreateMediationBanner();
+        return;
+    }
+    if (bannerAdRequest) bannerAdRequest->DestroyFetchManager();
+    bannerAdRequest = sdk::BidRequest::CreateBanner(320, 50, GetBiddingBannerKey(), _adNetworkInfo);
+    const std::string unit = GetBannerKey();
+    engine::Ref<AdsManager> self(this);
+    LoadAfterBid(
+        bannerAdRequest, [unit](const std::string& k, const std::string& v) { MediationSdk::SetBannerLocalExtraParameter(unit, k, v); },
+        [self] { if (self) self->CreateMediationBanner(); });
 }
 
 void AdsManager::CreateMediationBanner() {
     MediationSdk::CreateBanner(GetBannerKey(), sdk::BannerPosition::BottomCenter);
     MediationSdk::SetBannerPlacement(GetBannerKey(), "MY_BANNER_PLACEMENT");
+    _bannerCreated = true;
+    // A show or hide asked while the bid was pending takes effect now.
+    if (_bannerRequestPending) {
+        _bannerRequestPending = false;
+        if (_bannerHide) MediationSdk::HideBanner(GetBannerKey());
+        else MediationSdk::ShowBanner(GetBannerKey());
+    }
 }
 
 void AdsManager::HideBanner(bool hide) {
@@ -365,9 +426,16 @@ void AdsManager::HideBanner(bool hide) {
         return;
     }
     _bannerHide = hide;
-    if (hide) MediationSdk::HideBanner(GetBannerKey());
+    if (!_bannerCreated) _bannerRequestPending = true;
+    else if (hide) MediationSdk::HideBanner(GetBannerKey());
     else MediationSdk::ShowBanner(GetBannerKey());
     SetObjectActive(iBanner, !hide);
+}
+
+void AdsManager::DisplayGDPR() {
+    sdk::SdkConfiguration cfg = MediationSdk::GetSdkConfiguration();
+    if (cfg.consentFlowUserGeography != sdk::ConsentFlowUserGeography::Gdpr) engine::Device::OpenURL(DATA_PRIVACY_URL);
+    else MediationSdk::ShowCmpForExistingUser([](const std::string&) {});
 }
 
 void AdsManager::SetBannerTransparencyOverride(BooleanOverride v) {

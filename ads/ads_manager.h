@@ -13,6 +13,7 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "kit/base_manager.h"
+#include "sdk/bidding_sdk.h"
 #include "sdk/mediation_sdk.h"
 
 class QXConfig;
@@ -85,6 +86,14 @@ public:
     AnalyticsManager::AdData OnAdRevenuePaidEvent(const std::string& adUnitId, const sdk::AdInfo& adInfo);
     void OnAdRevenuePaidEventAnalytics(const std::string& adUnitId, const sdk::AdInfo& adInfo);
     static std::string GetAppTrackingStatus() { return ""; }
+    // The privacy entry point: the privacy page, or the consent dialog in the GDPR geography.
+    void DisplayGDPR();
+
+    // A bid that never answers is given up after this many real seconds.
+    static constexpr double kBidWait = 5.0;
+    std::shared_ptr<sdk::BidRequest> interstitialAdRequest;
+    std::shared_ptr<sdk::BidRequest> rewardedAdRequest;
+    std::shared_ptr<sdk::BidRequest> bannerAdRequest;
 
     // State, for the debug window and tests.
     bool canDisplayInterstitial() const { return _canDisplayInterstitial; }
@@ -126,6 +135,10 @@ private:
     void RequestBiddingBanner();
     void CreateMediationBanner();
     void SetBannerColor(float x);
+    // Loads the bid request, then runs `load` once with the bid's answer set
+    // through `setExtra`, or without one when no answer came in time.
+    void LoadAfterBid(const std::shared_ptr<sdk::BidRequest>& request,
+                      std::function<void(const std::string& key, const std::string& value)> setExtra, std::function<void()> load);
     void PauseMusic();
     void UnPauseMusic();
     static void SetObjectActive(const engine::Ref<engine::GameObject>& go, bool active);
@@ -161,6 +174,10 @@ private:
     bool isInterstitialFirstLoad = true;
     bool isRewardedFirstLoad = true;
     bool _adsInitialised = false;
+    bool _bannerCreated = false;
+    // A show or hide asked before the banner existed, applied once it does.
+    bool _bannerRequestPending = false;
+    sdk::BidNetworkInfo _adNetworkInfo{sdk::MediationSdk::PlatformName};
     Request _inProgress = Request::None;
     engine::Color _bannerColor{1, 1, 1, 1};
 };

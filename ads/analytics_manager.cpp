@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "ads/ads_manager.h"
+#include "ads/attribution_manager.h"
+#include "ads/mmp_manager.h"
 #include "ads/request_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -230,7 +232,11 @@ double AnalyticsManager::UtcNow() {
 
 // ----- session -----
 
-std::shared_ptr<AnalyticsManager::AttributionData> AnalyticsManager::AttributionRecord() { return _ownAttribution; }
+std::shared_ptr<AnalyticsManager::AttributionData> AnalyticsManager::AttributionRecord() {
+    MmpManager* mmp = MmpManager::OfHub();
+    AttributionManager* am = mmp ? mmp->attributionManager.Get() : nullptr;
+    return am ? am->attributionData : _ownAttribution;
+}
 
 AnalyticsManager::SessionData& AnalyticsManager::GetSession() {
     if (!_appData) _appData = std::make_unique<AppData>();

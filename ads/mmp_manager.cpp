@@ -1,12 +1,17 @@
 #include "ads/mmp_manager.h"
 
-#include "engine/core/registry.h"
-
+#include "ads/attribution_manager.h"
 #include "engine/core/game_object.h"
+#include "engine/core/registry.h"
+#include "engine/data/codecs.h"
 #include "kit/qx_manager.h"
 
+void MmpManager::Reflect(engine::TypeBuilder<MmpManager>& t) { t.Field("attributionManager", &MmpManager::attributionManager); }
+
 void MmpManager::Awake() {
-    if (QXManager* hub = QXMANAGER.Get()) hub->mmpManager = this;
+    QXManager* hub = QXMANAGER.Get();
+    if (hub) hub->mmpManager = this;
+    if (hub && hub->qxConfig && hub->qxConfig->MmpAttribution && attributionManager) _mmps.push_back(attributionManager.Get());
 }
 
 MmpManager* MmpManager::OfHub() {
@@ -18,7 +23,9 @@ void MmpManager::Init() {
     for (auto& m : _mmps) {
         if (!m) continue;
         m->gameObject()->SetActive(true);
-        if (m) m->Init();
+        if (!m) continue;
+        m->startedByList = true;
+        m->Init();
     }
     OnMmpsInit.Raise();
     _isInit = true;

@@ -8,17 +8,23 @@
 #include "kit/a_mmp_manager.h"
 #include "kit/base_manager.h"
 
+class AttributionManager;
+
 class MmpBaseManager : public BaseManager {
 public:
     virtual void Init() {}
     virtual void SendEvent(const std::string& /*eventName*/) {}
     virtual void SetConsent(bool /*consent*/) {}
+    // Set by the list when it starts this manager.
+    bool startedByList = false;
 };
 
 class MmpManager : public AMmpManager {
 public:
     // The list in the hub's slot, if the slot holds this class.
     static MmpManager* OfHub();
+    // Set in the hub template.
+    engine::Ref<AttributionManager> attributionManager;
 
     void Init() override;
     void SendEvent(const std::string& eventName) override;
@@ -27,6 +33,8 @@ public:
 
     // Managers that are started and receive events.
     std::vector<engine::Ref<MmpBaseManager>>& mmps() { return _mmps; }
+
+    static void Reflect(engine::TypeBuilder<MmpManager>& t);
 
 protected:
     void Awake() override;

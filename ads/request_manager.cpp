@@ -1,5 +1,6 @@
 #include "ads/request_manager.h"
 
+#include "ads/ab_testing_manager.h"
 #include <cstdlib>
 
 #include "engine/core/log.h"
@@ -91,7 +92,10 @@ std::string RequestManager::GetGameKey() {
 
 std::string RequestManager::GetGameVersion() { return engine::Device::Version(); }
 
-std::string RequestManager::GetGameAbTesting() { return ""; }
+std::string RequestManager::GetGameAbTesting() {
+    QXManager* hub = QXMANAGER.Get();
+    return hub && hub->abTestingManager ? hub->abTestingManager->GetPlayerSample() : std::string();
+}
 
 std::string RequestManager::GetAdvertisingId() {
     QXManager* hub = QXMANAGER.Get();

@@ -1,5 +1,6 @@
 // Squad Patrol: the game executable.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/app/app.h"
@@ -8,16 +9,20 @@
 
 int main(int argc, char** argv) {
     engine::AppOptions options;
+    options.programName = kit::kProgramName;
+    options.productName = kit::kProductName;
+    options.applicationId = kit::kApplicationId;
+    options.version = kit::kVersion;
+    // The environment names the resource folder of a copy kept elsewhere; --resources wins.
+    if (const char* r = std::getenv("SQUAD_PATROL_RESOURCES"); r && *r) options.resourceRoot = r;
     std::string error;
     if (!engine::ParseArgs(argc, argv, options, error)) {
         if (error == "help") {
-            std::printf("%s\n", engine::Usage().c_str());
+            std::printf("%s\n", engine::Usage(options.programName).c_str());
             return 0;
         }
-        std::fprintf(stderr, "%s\n%s\n", error.c_str(), engine::Usage().c_str());
+        std::fprintf(stderr, "%s\n%s\n", error.c_str(), engine::Usage(options.programName).c_str());
         return 2;
     }
-    return engine::RunApp(options, [](engine::Engine& engine) {
-        return kit::Boot(engine);
-    });
+    return engine::RunApp(options, [](engine::Engine& engine) { return kit::Boot(engine); });
 }

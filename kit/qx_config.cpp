@@ -66,6 +66,7 @@ void QXConfig::Reflect(engine::RecordBuilder<QXConfig>& t) {
         .Field("SocialClientToken", &QXConfig::SocialClientToken)
         .Field("appleId", &QXConfig::appleId)
         .Field("MmpAttribution", &QXConfig::MmpAttribution)
+        .Field("attributionApiKey", &QXConfig::attributionApiKey)
         .Field("AdNetworkAndroidAppId", &QXConfig::AdNetworkAndroidAppId)
         .Field("AdNetworkIosAppId", &QXConfig::AdNetworkIosAppId)
         .Field("IosInterstitial", &QXConfig::IosInterstitial)

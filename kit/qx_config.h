@@ -53,6 +53,8 @@ public:
     std::string SocialClientToken;
     std::string appleId = "";
     bool MmpAttribution = true;
+    // The attribution service's key (32 upper-case letters and digits); never logged.
+    std::string attributionApiKey;
     std::string AdNetworkAndroidAppId = "";
     std::string AdNetworkIosAppId = "";
     std::string IosInterstitial, IosRewarded, IosBanner;

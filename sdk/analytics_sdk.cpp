@@ -3,9 +3,12 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "sdk/sdk_script.h"
 
 namespace sdk {
 
@@ -15,6 +18,9 @@ struct State {
     std::string dataDir;
     std::atomic<bool> collection{false};   // switched from an SDK worker thread
     bool fileErrorLogged = false;
+    std::mutex workerMutex;
+    std::thread worker;
+    DependencyStatus scripted = DependencyStatus::Available;
 };
 State& S() {
     static State s;
@@ -25,10 +31,15 @@ State& S() {
 class AnalyticsSdkSystem : public engine::EngineSystem {
 public:
     void OnInit(const engine::EngineOptions& o) override {
+        AnalyticsSdk::WaitForDependencyCheck();
         AnalyticsSdk::Clear();
         AnalyticsSdk::SetDataDir(o.dataDir);
         S().collection = false;
+        auto section = ReadScriptSection(o.dataDir, "analytics", "[Analytics SDK] ");
+        std::string status = ScriptText(section, "dependencyStatus", "Available", "[Analytics SDK] ");
+        S().scripted = status == "Available" ? DependencyStatus::Available : DependencyStatus::UnavailableOther;
     }
+    void OnShutdown() override { AnalyticsSdk::WaitForDependencyCheck(); }
 };
 } // namespace
 
@@ -55,6 +66,22 @@ void AnalyticsSdk::LogEvent(const std::string& name, const AnalyticsParameters& 
     }
     // Invalid UTF-8 in a name must not stop the game: replace it.
     out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
+
+void AnalyticsSdk::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) {
+    WaitForDependencyCheck();
+    State& s = S();
+    DependencyStatus result = s.scripted;
+    std::lock_guard<std::mutex> l(s.workerMutex);
+    s.worker = std::thread([result, continuation = std::move(continuation)] {
+        if (continuation) continuation(result);
+    });
+}
+
+void AnalyticsSdk::WaitForDependencyCheck() {
+    State& s = S();
+    std::lock_guard<std::mutex> l(s.workerMutex);
+    if (s.worker.joinable()) s.worker.join();
 }
 
 void AnalyticsSdk::SetAnalyticsCollectionEnabled(bool enabled) { S().collection = enabled; }

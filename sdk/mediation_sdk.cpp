@@ -641,6 +641,25 @@ public:
         engine::Vector2 a = p0 + n, b = p1 + n, e = p1 - n, f = p0 - n;
         for (auto p : {a, b, e, a, e, f}) v.push_back({p, {0, 0}, c});
     }
+    // The letters "AD" drawn with bars in a white badge at the banner's left.
+    static void AdLabel(std::vector<engine::OverlayVertex>& v, const engine::ScreenRect& b) {
+        float h = b.h * 0.56f, w = h * 1.5f, x = b.x + b.h * 0.3f, y = b.y + (b.h - h) / 2;
+        Quad(v, {x, y, w, h}, {1, 1, 1, 1});
+        const engine::Color ink{0.1f, 0.12f, 0.2f, 1};
+        float t = h * 0.12f, m = h * 0.16f, lh = h - 2 * m, lw = (w - 3 * m) / 2;
+        float ax = x + m, dx = ax + lw + m, top = y + m, bottom = y + m + lh;
+        // A: two slanted strokes and a bar.
+        Bar(v, {ax, bottom}, {ax + lw / 2, top}, t, ink);
+        Bar(v, {ax + lw / 2, top}, {ax + lw, bottom}, t, ink);
+        Bar(v, {ax + lw * 0.25f, top + lh * 0.62f}, {ax + lw * 0.75f, top + lh * 0.62f}, t, ink);
+        // D: a stem and a bow.
+        Bar(v, {dx, top}, {dx, bottom}, t, ink);
+        Bar(v, {dx, top + t / 2}, {dx + lw * 0.6f, top + t / 2}, t, ink);
+        Bar(v, {dx, bottom - t / 2}, {dx + lw * 0.6f, bottom - t / 2}, t, ink);
+        Bar(v, {dx + lw * 0.55f, top + t / 2}, {dx + lw, top + lh * 0.3f}, t, ink);
+        Bar(v, {dx + lw, top + lh * 0.3f}, {dx + lw, top + lh * 0.7f}, t, ink);
+        Bar(v, {dx + lw, top + lh * 0.7f}, {dx + lw * 0.55f, bottom - t / 2}, t, ink);
+    }
     void Draw(engine::OverlaySink& sink) {
         float w = static_cast<float>(sink.ScreenWidth()), h = static_cast<float>(sink.ScreenHeight());
         Layout l = ComputeLayout(w, h);
@@ -648,6 +667,7 @@ public:
         if (ShownBanner() && !(showing_.active && showing_.displayed)) {
             Quad(v, l.banner, {0.95f, 0.95f, 0.95f, 1});
             Quad(v, {l.banner.x + 4, l.banner.y + 4, l.banner.w - 8, l.banner.h - 8}, {0.25f, 0.45f, 0.85f, 1});
+            AdLabel(v, l.banner);
         }
         if (showing_.active && showing_.displayed) {
             AdScreen sc = Screen();
@@ -917,6 +937,17 @@ void MediationSdk::CloseAd() {
 }
 void MediationSdk::ClickAd() {
     if (auto* s = Sys("ClickAd")) s->ClickAd();
+}
+
+void MediationSdk::ShowCmpForExistingUser(std::function<void(const std::string& error)> onCompleted) {
+    auto* s = Sys("ShowCmpForExistingUser");
+    if (!s) return;
+    s->Record("call", "ShowCmpForExistingUser", OJson::object());
+    // The player answers the dialog at once; the answer comes on a later frame.
+    s->Later(0, [s, onCompleted] {
+        s->Record("callback", "CmpCompleted", OJson::object());
+        if (onCompleted) onCompleted("");
+    });
 }
 
 void MediationSdk::SetScript(const Json& script) {

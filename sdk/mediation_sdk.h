@@ -24,6 +24,7 @@
 //
 // Every call, with its arguments, and every answer go to "mediation.jsonl" in
 // the data folder, one JSON object a line, and to Calls().
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,10 @@ public:
     static void HideBanner(const std::string& adUnitId);
     static bool IsBannerShown(const std::string& adUnitId);
     static BannerCallbacks& Banner();
+
+    // The consent platform's dialog for a user who has answered before; its
+    // completion gets "" or an error text.
+    static void ShowCmpForExistingUser(std::function<void(const std::string& error)> onCompleted);
 
     // The player's side of a full-screen ad (the overlay's buttons call these;
     // tests and the automation script may too).

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/data/resources.h"
 
 namespace sdk {
@@ -57,6 +58,45 @@ bool ScriptBool(const Json& s, const std::string& key, bool def, const std::stri
     if (s[key].is_boolean()) return s[key].get<bool>();
     engine::Log::Warning(tag + "script: \"" + key + "\" should be true or false; using the default");
     return def;
+}
+
+void SdkRecorder::Open(const std::string& dataDir, const std::string& file, const std::string& tag) {
+    Close();
+    calls_.clear();
+    if (dataDir.empty()) return;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    path_ = (fs::path(dataDir) / file).string();
+    out_.open(path_, std::ios::app);
+    if (!out_.is_open()) {
+        engine::Log::Error(tag + "cannot write " + path_ + "; calls are kept in memory only");
+        path_.clear();
+    }
+}
+
+void SdkRecorder::Close() {
+    if (out_.is_open()) out_.close();
+}
+
+void SdkRecorder::Record(const char* kind, const std::string& name, nlohmann::ordered_json args) {
+    SdkCall c{engine::Time::unscaledTimeD(), engine::Time::frameCount(), kind, name, std::move(args)};
+    if (out_.is_open()) {
+        nlohmann::ordered_json line;
+        line["time"] = c.time;
+        line["frame"] = c.frame;
+        line[kind] = name;
+        line["args"] = c.args;
+        out_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+        out_.flush();
+    }
+    calls_.push_back(std::move(c));
+}
+
+std::vector<SdkCall> SdkRecorder::Named(const std::string& name) const {
+    std::vector<SdkCall> out;
+    for (auto& c : calls_)
+        if (c.name == name) out.push_back(c);
+    return out;
 }
 
 } // namespace sdk

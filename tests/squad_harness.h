@@ -19,6 +19,7 @@
 #include "engine/data/template.h"
 #include "engine/device/device.h"
 #include "engine/prefs/prefs.h"
+#include "kit/boot.h"
 #include "kit/qx_bootstrapper.h"
 #include "kit/qx_manager.h"
 
@@ -92,6 +93,7 @@ protected:
     void SetUp() override {
         engine::Log::SetConsole(false);
         engine::Device::SetBuildKind(engine::BuildKind::Release);
+        engine::Device::SetProduct(kit::kProductName, kit::kApplicationId, kit::kVersion);
         engine::Device::SetScreenSize(576, 1244);
         QXBootstrapper::ApplyExecutionOrder();
     }

@@ -19,6 +19,9 @@
 #include "kit/qx_manager.h"
 #include "kit/sound_manager.h"
 #include "sdk/analytics_sdk.h"
+#include "sdk/bidding_sdk.h"
+#include "engine/core/input.h"
+#include <fstream>
 #include "sdk/mediation_sdk.h"
 #include "squad_harness.h"
 
@@ -50,6 +53,10 @@ TEST_F(AdsTest, SetUpStartsTheMediationSdkAndLoadsBothFormatsOnceItIsInitialised
     EXPECT_TRUE(a.isEnableRewarded());
     EXPECT_TRUE(a.isEnableBanner());
     EXPECT_FLOAT_EQ(a.delayInterstitial(), 20.f - 2 * Time::unscaledDeltaTime()) << "restarted at set-up, then counting";
+    // The first loads and the banner wait for their bids.
+    EXPECT_EQ(SdkCalls("LoadInterstitial"), 0);
+    EXPECT_EQ(sdk::BiddingSdk::CallsNamed("LoadAd").size(), 3u);
+    eng().Advance(0.5);
     EXPECT_EQ(SdkCalls("LoadInterstitial"), 1);
     EXPECT_EQ(SdkCalls("LoadRewardedAd"), 1);
     EXPECT_EQ(SdkCalls("CreateBanner"), 1);
@@ -561,6 +568,242 @@ TEST_F(AdsTest, EveryImpressionLeavesASessionLineAndSmallRevenuesAccumulate) {
     EXPECT_EQ(p[5].second, "USD");
     EXPECT_NEAR(impressions[1].parameters[4].second.get<double>(), 0.0001, 1e-12) << "exactly the threshold is reported";
     EXPECT_EQ(ads().tooSmallRevenues().count("INTERNetAFR"), 0u);
+}
+
+// ----- revenue held across runs -----
+
+TEST_F(AdsTest, HeldRevenuesAreKeptPerFormatNetworkAndCountryAcrossRuns) {
+    auto info = [](double revenue) {
+        sdk::AdInfo a;
+        a.adFormat = "INTER";
+        a.networkName = "NetA";
+        a.revenue = revenue;
+        return a;
+    };
+    auto count = [] { return sdk::AnalyticsSdk::Count("ad_impression"); };
+    Boot();
+    eng().Frames(3);   // the SDK configuration (country FR) is known
+    ads().OnAdRevenuePaidEventAnalytics(kInter, info(0.00009));
+    EXPECT_EQ(count(), 0) << "below the threshold: held";
+    EXPECT_NEAR(ads().tooSmallRevenues().at("INTERNetAFR"), 0.00009, 1e-12);
+    ads().OnAdRevenuePaidEventAnalytics(kInter, info(0.0001));
+    EXPECT_EQ(count(), 1) << "the held amount and this one are reported together";
+    EXPECT_EQ(ads().tooSmallRevenues().count("INTERNetAFR"), 0u);
+    ads().OnAdRevenuePaidEventAnalytics(kInter, info(0.00004));
+    // Stored in the preference store under the versioned key.
+    auto stored = nlohmann::json::parse(engine::Prefs::GetString("VORLANE_REVENUE1", "{}"));
+    EXPECT_NEAR(stored["INTERNetAFR"].get<double>(), 0.00004, 1e-12);
+
+    // Another run in another country: another key; the French remainder stays.
+    Stop();
+    Boot({{"countryCode", "DE"}});
+    eng().Frames(3);
+    EXPECT_NEAR(ads().tooSmallRevenues().at("INTERNetAFR"), 0.00004, 1e-12) << "loaded from the store";
+    ads().OnAdRevenuePaidEventAnalytics(kInter, info(0.00007));
+    EXPECT_NEAR(ads().tooSmallRevenues().at("INTERNetADE"), 0.00007, 1e-12);
+    EXPECT_EQ(count(), 0);
+    // Back in France the held amount is reported with the next impression.
+    Stop();
+    Boot();
+    eng().Frames(3);
+    ads().OnAdRevenuePaidEventAnalytics(kInter, info(0.00007));
+    ASSERT_EQ(count(), 1);
+    EXPECT_NEAR(sdk::AnalyticsSdk::Events().back().parameters[4].second.get<double>(), 0.00011, 1e-12);
+    EXPECT_EQ(ads().tooSmallRevenues().count("INTERNetAFR"), 0u);
+    EXPECT_EQ(ads().tooSmallRevenues().count("INTERNetADE"), 1u);
+}
+
+TEST_F(AdsTest, ACorruptStoredRevenueMapStartsEmpty) {
+    Start();
+    engine::Prefs::SetString("VORLANE_REVENUE1", "{not json");
+    Stop();
+    Boot();
+    eng().Frames(3);
+    EXPECT_TRUE(ads().tooSmallRevenues().empty());
+    sdk::AdInfo a;
+    a.adFormat = "BANNER";
+    a.networkName = "NetC";
+    a.revenue = 0.00002;
+    ads().OnAdRevenuePaidEventAnalytics(kBanner, a);
+    EXPECT_EQ(nlohmann::json::parse(engine::Prefs::GetString("VORLANE_REVENUE1", "{}")).size(), 1u) << "overwritten with a good map";
+}
+
+// ----- bids -----
+
+std::vector<std::string> BidSlots() {
+    std::vector<std::string> out;
+    for (auto& c : sdk::BiddingSdk::CallsNamed("LoadAd")) out.push_back(c.args["slotId"].get<std::string>());
+    return out;
+}
+
+TEST_F(AdsTest, TheFirstLoadsWaitForTheirBidAndCarryItsAnswer) {
+    struct Case {
+        const char* name;
+        nlohmann::json bidding;
+        std::string parameter, value;
+    } cases[] = {
+        {"a bid", {{"latency", 0.4}, {"video", {{"response", "bid-123"}}}}, "amazon_ad_response", "bid-123"},
+        {"no bid", {{"latency", 0.4}, {"video", {{"fill", false}, {"error", "No fill"}}}}, "amazon_ad_error", "No fill"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot({{"interstitial", {{"fill", {false, true}}}}});
+        sdk::BiddingSdk::SetScript(c.bidding);
+        EXPECT_TRUE(sdk::BiddingSdk::IsInitialized());
+        eng().Frames(3);   // the mediation SDK is up: the bids are asked for
+        auto videos = sdk::BiddingSdk::CallsNamed("CreateVideoRequest");
+        ASSERT_EQ(videos.size(), 2u);
+        for (auto& v : videos) {
+            EXPECT_EQ(v.args["width"], 320);
+            EXPECT_EQ(v.args["height"], 480);
+            EXPECT_EQ(v.args["network"], MediationSdk::PlatformName);
+        }
+        EXPECT_EQ(videos[0].args["slotId"], "standin-bidding-android-interstitial");
+        EXPECT_EQ(videos[1].args["slotId"], "standin-bidding-android-rewarded");
+        EXPECT_EQ(SdkCalls("LoadInterstitial"), 0) << "the load waits for the bid";
+        eng().Advance(0.5);
+        ASSERT_EQ(SdkCalls("LoadInterstitial"), 1);
+        ASSERT_EQ(SdkCalls("LoadRewardedAd"), 1);
+        for (const char* call : {"SetInterstitialLocalExtraParameter", "SetRewardedAdLocalExtraParameter"}) {
+            auto extra = MediationSdk::CallsNamed(call);
+            ASSERT_EQ(extra.size(), 1u) << call;
+            EXPECT_EQ(extra[0].args["key"], c.parameter);
+            EXPECT_EQ(extra[0].args["value"], c.value);
+        }
+        // The interstitial failed to fill: the 2.0 s retry goes straight to the SDK.
+        eng().Advance(3.0);
+        EXPECT_EQ(SdkCalls("LoadInterstitial"), 2);
+        EXPECT_EQ(sdk::BiddingSdk::CallsNamed("CreateVideoRequest").size(), 2u) << "only the first load of a run is bid for";
+        EXPECT_TRUE(MediationSdk::IsInterstitialReady(kInter));
+    }
+}
+
+TEST_F(AdsTest, EmptyBiddingSlotsMakeNoBidRequest) {
+    Boot(json::object(), [](QXConfig& c) {
+        c.BiddingAndroidInterstitial.clear();
+        c.BiddingAndroidBanner.clear();
+    });
+    eng().Frames(3);
+    EXPECT_EQ(BidSlots(), (std::vector<std::string>{"standin-bidding-android-rewarded"}));
+    EXPECT_EQ(SdkCalls("LoadInterstitial"), 1) << "straight to the mediation SDK";
+    EXPECT_EQ(SdkCalls("CreateBanner"), 1);
+    EXPECT_EQ(SdkCalls("LoadRewardedAd"), 0);
+    // No bidding app: the bidding SDK is never started, and nothing is bid for.
+    Boot(json::object(), [](QXConfig& c) {
+        c.BiddingAndroidAppID.clear();
+        c.BiddingAndroidInterstitial.clear();
+        c.BiddingAndroidRewarded.clear();
+        c.BiddingAndroidBanner.clear();
+    });
+    eng().Frames(3);
+    EXPECT_FALSE(sdk::BiddingSdk::IsInitialized());
+    EXPECT_TRUE(sdk::BiddingSdk::Calls().empty());
+}
+
+TEST_F(AdsTest, TheBannerBidsOnceAndIsShownWhenItsBidAnswersOrIsGivenUp) {
+    struct Case {
+        const char* name;
+        nlohmann::json bidding;
+        double wait;        // seconds until the banner exists
+        const char* extra;  // local extra parameter set, or none
+    } cases[] = {
+        {"answered", {{"banner", {{"latency", 1.0}, {"response", "banner-bid"}}}}, 1.2, "amazon_ad_response"},
+        {"failed", {{"banner", {{"latency", 0.2}, {"fill", false}}}}, 0.4, "amazon_ad_error"},
+        {"never answered", {{"banner", {{"neverAnswer", true}}}}, AdsManager::kBidWait + 0.2, nullptr},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot();
+        sdk::BiddingSdk::SetScript(c.bidding);
+        eng().Frames(3);
+        auto banners = sdk::BiddingSdk::CallsNamed("CreateBannerRequest");
+        ASSERT_EQ(banners.size(), 1u);
+        EXPECT_EQ(banners[0].args["width"], 320);
+        EXPECT_EQ(banners[0].args["height"], 50);
+        EXPECT_EQ(banners[0].args["slotId"], "standin-bidding-android-banner");
+        // Shown from set-up on, though the banner does not exist yet.
+        EXPECT_FALSE(ads().bannerHide());
+        EXPECT_TRUE(ads().iBanner->activeSelf());
+        EXPECT_EQ(SdkCalls("CreateBanner"), 0);
+        eng().Advance(c.wait);
+        ASSERT_EQ(SdkCalls("CreateBanner"), 1);
+        EXPECT_EQ(MediationSdk::CallsNamed("SetBannerPlacement").at(0).args["placement"], "MY_BANNER_PLACEMENT");
+        auto extra = MediationSdk::CallsNamed("SetBannerLocalExtraParameter");
+        if (c.extra) {
+            ASSERT_EQ(extra.size(), 1u);
+            EXPECT_EQ(extra[0].args["key"], c.extra);
+        } else {
+            EXPECT_TRUE(extra.empty());
+        }
+        eng().Advance(0.5);
+        EXPECT_TRUE(MediationSdk::IsBannerShown(kBanner)) << "a pending bid never leaves it hidden";
+    }
+}
+
+TEST_F(AdsTest, AVideoBidThatNeverAnswersIsGivenUpAndTheFormatLoadsWithoutIt) {
+    Boot();
+    sdk::BiddingSdk::SetScript({{"video", {{"neverAnswer", true}}}});
+    engine::LogCapture cap;
+    eng().Frames(3);
+    eng().Advance(AdsManager::kBidWait - 0.5);
+    EXPECT_EQ(SdkCalls("LoadInterstitial"), 0);
+    eng().Advance(1.0);
+    EXPECT_EQ(SdkCalls("LoadInterstitial"), 1);
+    EXPECT_EQ(SdkCalls("LoadRewardedAd"), 1);
+    EXPECT_TRUE(MediationSdk::CallsNamed("SetInterstitialLocalExtraParameter").empty());
+    EXPECT_TRUE(cap.Contains("[Ads] no answer to the bid for standin-bidding-android-interstitial in time; loading without it"));
+    EXPECT_FALSE(cap.ContainsSubstring("no bidding SDK"));
+    eng().Advance(1.0);
+    EXPECT_TRUE(MediationSdk::IsInterstitialReady(kInter));
+}
+
+// ----- banner counters, no unit, privacy -----
+
+TEST_F(AdsTest, BannerLoadsAndClicksAreCountedAndNoUnitOnlyWarns) {
+    Boot({{"banner", {{"loadLatency", 0.1}}}});
+    eng().Advance(1.0);
+    ASSERT_TRUE(MediationSdk::IsBannerShown(kBanner));
+    // The player taps the banner at the bottom of the screen.
+    engine::Input::PointerDown(288, 1230);
+    engine::Input::PointerUp(288, 1230);
+    eng().Frames(3);
+    auto& events = AnalyticsManager::OfHub()->GetSession().events;
+    EXPECT_EQ(events["banner_show"], 1);
+    EXPECT_EQ(events["banner_click"], 1);
+    EXPECT_EQ(AnalyticsManager::OfHub()->GetSession().ads_banner.size(), 1u);
+
+    Boot({}, [](QXConfig& c) { c.AndroidBanner.clear(); });
+    eng().Advance(1.0);
+    engine::LogCapture cap;
+    ads().HideBanner(false);
+    EXPECT_TRUE(cap.Contains("[Tessaron][CONFIG][Ads] not init"));
+    EXPECT_FALSE(ads().isEnableBanner());
+    EXPECT_TRUE(ads().bannerHide());
+    EXPECT_FALSE(ads().iBanner->activeSelf());
+    EXPECT_EQ(SdkCalls("CreateBanner"), 0);
+}
+
+TEST_F(AdsTest, ThePrivacyEntryOpensThePageOrTheConsentDialog) {
+    struct Case {
+        const char* geography;
+        bool page;
+    } cases[] = {{"other", true}, {"unknown", true}, {"gdpr", false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.geography);
+        Boot({{"consentGeography", c.geography}});
+        engine::Device::SetDataDir(dataDir());
+        eng().Frames(3);
+        ads().DisplayGDPR();
+        eng().Frames(2);
+        std::ifstream urls(dataDir() + "/urls.jsonl");
+        std::string line;
+        bool opened = static_cast<bool>(std::getline(urls, line));
+        EXPECT_EQ(opened, c.page);
+        if (opened) EXPECT_NE(line.find(AdsManager::DATA_PRIVACY_URL), std::string::npos) << line;
+        EXPECT_EQ(SdkCalls("ShowCmpForExistingUser"), c.page ? 0 : 1);
+        FreshData();
+    }
+    engine::Device::SetDataDir("");
 }
 
 } // namespace

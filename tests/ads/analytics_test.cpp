@@ -313,7 +313,7 @@ TEST_F(AnalyticsTest, GetUrlStartsItsQueryWithQuestionMarkAndAmpersand) {
     eng().Frames(12);   // the advertising id has been answered and stored
     std::string adId = engine::Prefs::GetString("ADVERTISING_ID1", "");
     ASSERT_FALSE(adId.empty());
-    EXPECT_EQ(RequestManager::GetUrl("x"), service.BaseUrl() + "6/x?&game_key=sq-patrol-7f3a&game_version=1.0.0&game_ab_testing=" +
+    EXPECT_EQ(RequestManager::GetUrl("x"), service.BaseUrl() + "6/x?&game_key=sq-patrol-7f3a&game_version=1.0.0&game_ab_testing=" + RequestManager::GetGameAbTesting() +
                                                "&device_platform=2&device_key=" + QXConfig::deviceKey() +
                                                "&device_advertising_id=" + adId);
     EXPECT_EQ(RequestManager::GetUrl("x", "&k=a b"), RequestManager::GetUrl("x") + "&k=a b") << "values go in unescaped";

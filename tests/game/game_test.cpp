@@ -32,6 +32,8 @@ protected:
     Game* Launch(int level, std::initializer_list<double> draws = {}, const std::string& resources = {}) {
         Start(resources);
         if (level != 1) Prefs::SetInt("LEVEL1", level);
+        // A player whose A/B sample is stored draws none, so the scripted draws go to the game.
+        Prefs::SetString("QX_PLAYER_SAMPLE1", "1-control");
         if (draws.size()) engine::Random::Script(draws);
         EXPECT_TRUE(kit::Boot(eng()));
         eng().Frame();
@@ -280,7 +282,7 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         SetNumberMaps(scene, c.numberMaps);
         res.WriteJson("Scenes/Game.json", scene);
         // The rigs, the screens and the interface the scene is made of.
-        for (const char* f : {"Player", "Cam", "UI", "Materials", "Sprites/UI", "Sprites/World", "Sprites/Icons", "Sprites/Units", "Screens", "Crowds", "Pickups", "Protesters", "Animators", "Units", "Effects", "Weapons",
+        for (const char* f : {"Player", "Cam", "UI", "City", "Materials", "Sprites/UI", "Sprites/World", "Sprites/Icons", "Sprites/Units", "Screens", "Crowds", "Pickups", "Protesters", "Animators", "Units", "Effects", "Weapons",
                               "Sounds/Vehicle"})
             CopyShippedFolder(res, f);
         if (c.hub)
