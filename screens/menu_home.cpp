@@ -6,7 +6,6 @@
 #include "engine/ui/selectable.h"
 #include "game/game.h"
 #include "kit/qx_manager.h"
-#include "progression/bonus_menu.h"
 #include "screens/hub_calls.h"
 #include "screens/menu_team.h"
 #include "screens/screen_ads.h"

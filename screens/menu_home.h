@@ -8,7 +8,6 @@
 namespace engine {
 class Button;
 }
-class BMReward;
 class MenuTeam;
 
 class MenuHome : public AMenuHome {
@@ -19,7 +18,8 @@ public:
     engine::Ref<engine::Button> bTeam;
     engine::Ref<engine::GameObject> menuUpgrade;
     engine::Ref<engine::GameObject> upgradeScene;
-    engine::Ref<BMReward> bonusMenu;
+    // The bonus offer (progression/bonus_menu.h, a layer above).
+    engine::Ref<AMenu> bonusMenu;
     engine::Ref<MenuTeam> menuTeam;
 
     AMenu* BonusOffer() const override;

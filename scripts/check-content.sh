@@ -10,6 +10,7 @@ trap 'rm -rf "$out"' EXIT
 python3 tools/gen_levels.py --out "$out" > /dev/null
 python3 tools/gen_squad_content.py --out "$out" > /dev/null
 python3 tools/gen_screens.py --out "$out" > /dev/null
+python3 tools/gen_progression.py --out "$out" > /dev/null
 python3 tools/gen_sprites.py --out "$out" -j "${CHECK_CONTENT_JOBS:-2}" > /dev/null
 bash tools/gen_sounds.sh --out "$out" > /dev/null
 

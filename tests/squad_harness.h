@@ -22,31 +22,13 @@
 #include "kit/boot.h"
 #include "kit/qx_bootstrapper.h"
 #include "kit/qx_manager.h"
+#include "temp_dir.h"
 
 namespace squad_test {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    std::string path;
-    explicit TempDir(const char* tag = "squad") {
-        std::string tmpl = std::string("/tmp/") + tag + "-XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        if (char* p = ::mkdtemp(buf.data())) path = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    // Writes a file below the folder, creating its parents.
-    void Write(const std::string& rel, const std::string& text) const {
-        fs::path p = fs::path(path) / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
-    void WriteJson(const std::string& rel, const nlohmann::json& j) const { Write(rel, j.dump(2)); }
-};
+using test_util::TempDir;
 
 inline std::string SourceResources() { return std::string(SQUAD_SOURCE_DIR) + "/resources"; }
 
@@ -100,7 +82,8 @@ protected:
     void TearDown() override { Stop(); }
 
     // Starts a process on the test's data folder (fresh unless Stop() kept it).
-    engine::Engine& Start(const std::string& resourceRoot = {}, bool development = false) {
+    // `render`: the offscreen renderer too, for screenshots and pixel checks.
+    engine::Engine& Start(const std::string& resourceRoot = {}, bool development = false, bool render = false) {
         Stop();
         engine::Prefs::Open(data_->path);
         engine::EngineOptions o;
@@ -108,6 +91,7 @@ protected:
         o.dataDir = data_->path;
         o.resourceRoot = resourceRoot.empty() ? LayerResources() : resourceRoot;
         o.developmentBuild = development;
+        o.render = render;
         engine_ = std::make_unique<engine::Engine>(o);
         return *engine_;
     }

@@ -15,12 +15,7 @@ namespace {
 class DriveTest : public RigTest {
 protected:
     void BootRendered() {
-        engine::Prefs::Open(dataDir());
-        engine::EngineOptions o;
-        o.headless = true;
-        o.render = true;
-        o.dataDir = dataDir();
-        engine_ = std::make_unique<engine::Engine>(o);
+        Start({}, false, /*render=*/true);
         ASSERT_TRUE(kit::Boot(eng()));
         eng().Frames(2);
         ASSERT_EQ(map()->gameObject()->name, "Map0");

@@ -26,16 +26,7 @@ class WeaponsEndToEnd : public SquadTest {
 protected:
     // Launch on saved level 1, Home, then Playing, then into Map0's crowd zone.
     Crowd* PlayIntoTheCrowd(bool render = false) {
-        if (render) {
-            engine::Prefs::Open(dataDir());
-            engine::EngineOptions o;
-            o.headless = true;
-            o.render = true;
-            o.dataDir = dataDir();
-            engine_ = std::make_unique<engine::Engine>(o);
-        } else {
-            Start();
-        }
+        Start({}, false, render);
         EXPECT_TRUE(kit::Boot(eng()));
         eng().Frames(2);
         EXPECT_EQ(game()->state(), States::Home);
