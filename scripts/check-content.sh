@@ -7,12 +7,14 @@ cd "$(dirname "$0")/.."
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
+# The sprite generator clears the PNGs of its folder first, so the progression
+# generator's skin pictures come after it.
+python3 tools/gen_sprites.py --out "$out" -j "${CHECK_CONTENT_JOBS:-2}" > /dev/null
+bash tools/gen_sounds.sh --out "$out" > /dev/null
 python3 tools/gen_levels.py --out "$out" > /dev/null
 python3 tools/gen_squad_content.py --out "$out" > /dev/null
 python3 tools/gen_screens.py --out "$out" > /dev/null
 python3 tools/gen_progression.py --out "$out" > /dev/null
-python3 tools/gen_sprites.py --out "$out" -j "${CHECK_CONTENT_JOBS:-2}" > /dev/null
-bash tools/gen_sounds.sh --out "$out" > /dev/null
 
 status=0
 count=0
