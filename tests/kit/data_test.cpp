@@ -158,8 +158,9 @@ TEST_F(PlayerDataTest, EveryKeyReadsItsDefaultOnAFreshStore) {
     EXPECT_EQ(d.GetPlayerSample(), "");
     EXPECT_FALSE(d.HasPlayerSample());
     EXPECT_TRUE(d.GetVorlaneRevenue().empty());
-    // The hub's language manager stores the first launch's language at start-up.
-    EXPECT_TRUE(d.HasLanguage());
+    // The language manager (settings, a layer above the kit) stores the first
+    // launch's language at start-up; the kit alone stores none.
+    EXPECT_FALSE(d.HasLanguage());
     EXPECT_TRUE(d.GetGdprAds());
     EXPECT_TRUE(d.GetGdprAnalytics());
     EXPECT_EQ(d.GetInterstitialsNb(), 0);
