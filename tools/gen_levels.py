@@ -7,6 +7,7 @@ Output (every file is rewritten; the output is the same on every run). The level
 Crowds/Crowd1..6 and Pickups/Pickup1..4 by name; tools/gen_squad_content.py writes those.
   Materials/City/*, Materials/Car/*, Materials/Heli/*, Materials/Cop/*
   Player/PlayerRig         the player with the car, the helicopter, the on-foot cop and the squad spawner
+  Effects/WheelSmoke       the tyre smoke the car's controller puts at each wheel
   Cam/CameraRig            the camera rig (real camera and brain); Cam/VCam* the five virtual cameras
   UI/Joystick, UI/OffScreenIndicator
   City/*                   the parts a level repeats (street marks, kerbs, trees, buildings, ...)
@@ -85,6 +86,8 @@ CITY = {
     "Window": material("City/Window", (0.25, 0.33, 0.45, 1)),
     "Roof": material("City/RoofUnit", (0.55, 0.56, 0.58, 1)),
     "Ground": material("City/Ground", (0.55, 0.55, 0.53, 1)),
+    # The scene's skid marks: dark, as opaque as each section's vertex-colour alpha.
+    "Skidmarks": material("City/Skidmarks", (0.1, 0.1, 0.11, 0.85), vertexColors=True, unlit=True, transparent=True),
 }
 FACADES = [
     (0.93, 0.8, 0.62), (0.76, 0.83, 0.9), (0.94, 0.64, 0.5), (0.68, 0.78, 0.64), (0.96, 0.92, 0.82),
@@ -233,10 +236,42 @@ def car_skin(i, skin):
 
 
 def wheel(name, x, z):
+    # A tyre of the wheel collider's radius, 0.4; the controller spins, steers and lowers it.
     return node(name, (x, 0.38, z), children=[
-        cyl("Tyre", CAR["Tyre"], (0, 0, 0), (0.76, 0.13, 0.76), rot=(0, 0, 90)),
-        cyl("Rim", CAR["Rim"], (0.02 if x > 0 else -0.02, 0, 0), (0.42, 0.12, 0.42), rot=(0, 0, 90)),
+        cyl("Tyre", CAR["Tyre"], (0, 0, 0), (0.8, 0.13, 0.8), rot=(0, 0, 90)),
+        cyl("Rim", CAR["Rim"], (0.02 if x > 0 else -0.02, 0, 0), (0.44, 0.12, 0.44), rot=(0, 0, 90)),
+        box("Hub", CAR["Bumper"], (0.07 if x > 0 else -0.07, 0, 0), (0.04, 0.16, 0.56)),   # shows the spin
     ])
+
+
+def car_light(name, pos, color, rng):
+    # Brake and reverse lights start dark; the controller raises their intensity.
+    return node(name, pos, components=[{"type": "Light", "enabled": False, "color": list(color), "intensity": 0, "range": rng}])
+
+
+def boost_flame(name, x):
+    return node(name, (x, 0.42, -2.45), rot=(180, 0, 0), components=[{
+        "type": "ParticleSystem",
+        "main": {"duration": 1, "loop": True, "startLifetime": [0.15, 0.3], "startSpeed": [4, 7], "startSize": [0.25, 0.45],
+                 "startColor": [0.45, 0.7, 1, 0.9], "simulationSpace": "World", "playOnAwake": True, "maxParticles": 120},
+        "emission": {"enabled": True, "rateOverTime": 0},
+        "shape": {"enabled": True, "shapeType": "Cone", "radius": 0.06, "angle": 8},
+        "colorOverLifetime": {"enabled": True, "start": [0.6, 0.85, 1, 0.9], "end": [1, 0.5, 0.2, 0]},
+    }])
+
+
+def wheel_smoke():
+    # One wheel's tyre smoke: emits while the controller switches its emission on.
+    write_json("Effects/WheelSmoke", node("WheelSmoke", components=[{
+        "type": "ParticleSystem",
+        "main": {"duration": 1, "loop": True, "startLifetime": [0.9, 1.5], "startSpeed": [0.4, 1.2], "startSize": [1.2, 2.0],
+                 "startColor": [0.78, 0.78, 0.78, 0.8], "gravityModifier": -0.03, "simulationSpace": "World",
+                 "playOnAwake": True, "maxParticles": 200},
+        "emission": {"enabled": False, "rateOverTime": 60},
+        "shape": {"enabled": True, "shapeType": "Sphere", "radius": 0.25},
+        "colorOverLifetime": {"enabled": True, "start": [1, 1, 1, 0.85], "end": [1, 1, 1, 0]},
+        "sizeOverLifetime": {"enabled": True, "start": 0.6, "end": 2.4},
+    }]))
 
 
 def point_light(name, pos, color):
@@ -266,6 +301,11 @@ def car_node():
         node("Skins", children=[car_skin(i, s) for i, s in enumerate(SKINS)]),
         wheel("WheelFL", -0.95, 1.45), wheel("WheelFR", 0.95, 1.45),
         wheel("WheelBL", -0.95, -1.45), wheel("WheelBR", 0.95, -1.45),
+        car_light("BrakeLightL", (-0.74, 0.76, -2.7), (1, 0.08, 0.05), 5),
+        car_light("BrakeLightR", (0.74, 0.76, -2.7), (1, 0.08, 0.05), 5),
+        car_light("ReverseLightL", (-0.4, 0.6, -2.7), (1, 1, 0.95), 4),
+        car_light("ReverseLightR", (0.4, 0.6, -2.7), (1, 1, 0.95), 4),
+        boost_flame("BoostL", -0.5), boost_flame("BoostR", 0.5),
         lights,
         saws,
         node("SpawnPoint", (-2.6, 0, -0.5)),
@@ -276,9 +316,18 @@ def car_node():
     ]
     return node("Car", tag="Player", components=[
         {"type": "Rigidbody", "mass": 1200, "drag": 0.05, "angularDrag": 2, "constraints": 80},
-        {"type": "BoxCollider", "center": [0, 0.72, 0], "size": [2.1, 1.44, 4.6]},
-        # The wheel-collider controller stays off until its driving lands: the mover drives the car.
-        {"type": "VehicleControl", "enabled": False, "activeControl": True, "joystickControlled": True},
+        # The body rides on the wheels: its box clears the road.
+        {"type": "BoxCollider", "center": [0, 0.94, 0], "size": [2.1, 1.0, 4.6]},
+        # Both controllers: the wheels carry, steer and brake the car in every
+        # state; in Playing the mover sets its speed. The game scene gives it the stick.
+        {"type": "VehicleControl", "controlMode": 1, "activeControl": True, "joystickControlled": True,
+         "carWheels": {"wheels": {"frontRight": "Car/WheelFR", "frontLeft": "Car/WheelFL",
+                                  "backRight": "Car/WheelBR", "backLeft": "Car/WheelBL"}},
+         "carLights": {"brakeLights": ["Car/BrakeLightL", "Car/BrakeLightR"],
+                       "reverseLights": ["Car/ReverseLightL", "Car/ReverseLightR"]},
+         "carParticles": {"brakeParticlePerfab": "Effects/WheelSmoke", "shiftParticle1": "Car/BoostL", "shiftParticle2": "Car/BoostR"},
+         "carSetting": {"hitGround": [{"tag": "street", "grounded": False, "brakeSound": "Sounds/Vehicle/TyreScreech",
+                                       "groundSound": "Sounds/Vehicle/TyreRoll", "brakeColor": [0.72, 0.72, 0.72, 0.8]}]}},
         {"type": "MvtController", "Grenade": "Weapons/Grenade", "Saws": "Car/Saws", "Engine": "Car", "maxSpeed": 50, "accelationFactor": 0.25},
         {"type": "AudioSource", "clip": "Sounds/Vehicle/CarEngine", "loop": True, "playOnAwake": True, "volume": 0},
     ], children=children)
@@ -751,6 +800,7 @@ def main():
     ap.add_argument("--out", default=ROOT, help="resource root to write into (default: the repository's resources/)")
     ROOT = ap.parse_args().out
     player_rig()
+    wheel_smoke()
     camera_rig()
     ui_templates()
     summaries = [Level(i, plan).build() for i, plan in enumerate(LEVELS)]

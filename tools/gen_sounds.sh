@@ -505,6 +505,13 @@ loop "$VEH/TyreRoll.wav" 44100 \
   0.3 "$(per 44100 "$(src synth 1 whitenoise)" gain -15 lowpass 1200 lowpass 1800 highpass 300)" \
   : tremolo 7 15
 
+# TyreScreech: a tyre sliding across tarmac - a squeal near 1.9 kHz over hiss,
+# chattering 11 times a second (the tyre smoke's sound while a wheel skids).
+loop "$VEH/TyreScreech.wav" 44100 \
+  0.55 "$(per 44100 "$(src synth 1 whitenoise)" gain -15 bandpass 1900 6q bandpass 1900 6q)" \
+  0.35 "$(src synth 1 sine 1900 synth 1 sine mix 3800)" \
+  : tremolo 11 35 highpass 600
+
 # ---------------------------------------------------------------------------
 # Music (Sounds/Musics): an upbeat chiptune loop, 22.05 kHz
 # ---------------------------------------------------------------------------

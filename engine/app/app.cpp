@@ -204,7 +204,10 @@ void WireHooks() {
 void OnWindowEvent(Engine& engine, const SDL_WindowEvent& w) {
     switch (w.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED: engine.Pause(true); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            engine.Pause(true);
+            Input::ReleaseAllKeys();   // their key-up goes to another window
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED: engine.Pause(false); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -229,7 +232,11 @@ void PollWindowEvents(Engine& engine) {
                 if (ev.button.button == SDL_BUTTON_LEFT) Input::PointerUp(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
                 break;
             case SDL_MOUSEMOTION: Input::PointerMove(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)); break;
-            case SDL_KEYDOWN: Input::KeyPress(SDL_GetKeyName(ev.key.keysym.sym)); break;
+            case SDL_KEYDOWN:
+                Input::KeyPress(SDL_GetKeyName(ev.key.keysym.sym));
+                if (!ev.key.repeat) Input::KeyDown(SDL_GetKeyName(ev.key.keysym.sym));
+                break;
+            case SDL_KEYUP: Input::KeyUp(SDL_GetKeyName(ev.key.keysym.sym)); break;
             case SDL_TEXTINPUT: Input::Queue({InputEvent::Key, {}, std::string("text:") + ev.text.text}); break;
             default: break;
         }

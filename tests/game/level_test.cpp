@@ -286,7 +286,8 @@ TEST_F(ShippedLevelsTest, TheCarReadsAsAPoliceCar) {
     EXPECT_EQ(car->tag, "Player");
     ASSERT_NE(car->GetComponent<engine::Rigidbody>(), nullptr);
     EXPECT_NE(car->GetComponent<engine::BoxCollider>(), nullptr);
-    EXPECT_FALSE(carControl()->enabled()) << "until the wheel-collider controller lands, the mover alone drives the car";
+    EXPECT_TRUE(carControl()->enabled()) << "the wheels carry the car";
+    EXPECT_TRUE(mover()->enabled()) << "and the mover sets its speed in Playing";
     for (const char* w : {"WheelFL", "WheelFR", "WheelBL", "WheelBR"}) EXPECT_NE(car->transform()->Find(w), nullptr) << w;
     EXPECT_NE(car->transform()->Find("LightBar/Red"), nullptr);
     EXPECT_NE(car->transform()->Find("LightBar/Blue"), nullptr);
