@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -58,6 +59,10 @@ public:
     static bool IsInit();
 
 protected:
+    // Scene data that is missing: logged once per name and component as
+    // "<Class>: <what> is not set", then skipped (returns `missing`).
+    bool Missing(bool missing, const char* what);
+
     void Awake() override;
     void OnApplicationQuit() override;
     void OnDestroy() override;
@@ -66,4 +71,5 @@ protected:
 private:
     void KeyboardWait(uint64_t wait);
     uint64_t keyboardWait_ = 0;
+    std::vector<std::string> reportedMissing_;
 };

@@ -313,6 +313,11 @@ void ScriptRunner::Execute(Engine& engine, const std::string& raw) {
         std::string text = Rest(raw, "type");
         if (text.empty()) return bad("usage: type TEXT");
         Input::Queue({InputEvent::Key, {}, "text:" + text});
+    } else if (cmd == "keydown" || cmd == "keyup") {
+        std::string name = Rest(raw, cmd);   // names may hold a space: "Left Shift"
+        if (name.empty()) return bad("usage: " + cmd + " NAME");
+        if (cmd == "keydown") Input::KeyDown(name);
+        else Input::KeyUp(name);
     } else if (cmd == "pause") {
         engine.Pause(true);
     } else if (cmd == "resume") {
