@@ -40,7 +40,9 @@ for kind in "${kinds[@]}"; do
         export LD_PRELOAD="$driver"
         ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
       fi
-      ctest --test-dir build-asan --output-on-failure -j "$jobs"
+      # The generated-content check runs the Python and sox generators, none
+      # of our compiled code: the plain suite runs it.
+      ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^GeneratedContent\.'
       unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS LD_PRELOAD
       ;;
     thread)
