@@ -436,6 +436,8 @@ public:
 
     void FightCarefully(Crowd* c, double limit) {
         double lastTap = -1;
+        const int ownedBefore = Owned();
+        const double startedAt = LevelTime();
         while (Playing() && LevelTime() < limit && !c->crowdDead) {
             if (!InZone(c)) {
                 EnterZone(c, limit - LevelTime());
@@ -445,7 +447,7 @@ public:
             int aggressive = 0;
             for (Protester* p : alive) aggressive += p->agressive;
             int deployed = Owned() - Reserve();
-            int wanted = static_cast<int>(alive.size()) + aggressive;
+            int wanted = static_cast<int>(alive.size()) + 2 * aggressive;
             if (Reserve() > 0 && deployed < wanted && LevelTime() - lastTap > 0.2) {
                 Deploy();
                 lastTap = LevelTime();
@@ -456,6 +458,9 @@ public:
         // The survivors walk back and board.
         double until = LevelTime() + 10;
         while (Playing() && LevelTime() < until && Reserve() < Owned()) eng().Frames(kTick);
+        if (std::getenv("SWEEP_TRACE") || std::getenv("SWEEP_FIGHTS"))
+            std::printf("%s %s: %d units, %d left, %.1f s\n", LevelName().c_str(), c->gameObject()->name.c_str(), ownedBefore,
+                        Owned(), LevelTime() - startedAt);
     }
 
     // The nearest pickup as it drives off, then straight to the strongest
