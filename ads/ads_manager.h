@@ -120,6 +120,11 @@ private:
     enum class Request { None, Interstitial, Rewarded };
 
     QXConfig* Config() const;
+    // Every way a full-screen ad ends (closed, or failed to display) in one
+    // place: the flags, time scale, music, overlay, countdown, pending request
+    // and the next load, in the order each format needs.
+    void EndFullScreenAd(Request format, bool closed);
+    bool RewardedCloseRestartsCountdown() const;
     void InitMediation();
     void InitBidding();
     void OnSdkInitializedEvent(const sdk::SdkConfiguration& configuration);

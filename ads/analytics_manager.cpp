@@ -159,6 +159,11 @@ void AnalyticsManager::Awake() {
     if (QXManager* hub = QXMANAGER.Get()) hub->analyticsManager = this;
 }
 
+AnalyticsManager* AnalyticsManager::OfHub() {
+    QXManager* hub = QXMANAGER.Get();
+    return hub ? dynamic_cast<AnalyticsManager*>(hub->analyticsManager.Get()) : nullptr;
+}
+
 void AnalyticsManager::Start() {
     if (!_appData) _appData = std::make_unique<AppData>();
     AppData& d = *_appData;
@@ -228,8 +233,7 @@ double AnalyticsManager::UtcNow() {
 // ----- session -----
 
 std::shared_ptr<AnalyticsManager::AttributionData> AnalyticsManager::AttributionRecord() {
-    QXManager* hub = QXMANAGER.Get();
-    MmpManager* mmp = hub ? hub->mmpManager.Get() : nullptr;
+    MmpManager* mmp = MmpManager::OfHub();
     AttributionManager* am = mmp ? mmp->attributionManager.Get() : nullptr;
     return am ? am->attributionData : _ownAttribution;
 }

@@ -82,7 +82,7 @@ struct CarLevel {
         o.headless = true;
         o.dataDir = data;
         eng = std::make_unique<engine::Engine>(o);
-        squad::Boot(*eng);
+        kit::Boot(*eng);
         eng->Frames(2);
         QXBehaviour::GAME->SetState(Game::States::Playing);
         vc = QXBehaviour::PLAYER->carController.Get();

@@ -1,5 +1,8 @@
 #include "game/qx_behaviour.h"
 
+#include <algorithm>
+
+#include "engine/core/log.h"
 #include "engine/core/registry.h"
 
 #include "engine/core/engine.h"
@@ -33,6 +36,15 @@ void QXBehaviour::Awake() {
         FillFrom(CAM, root);
         if (IsInit()) break;
     }
+}
+
+bool QXBehaviour::Missing(bool missing, const char* what) {
+    if (!missing) return false;
+    if (std::find(reportedMissing_.begin(), reportedMissing_.end(), what) == reportedMissing_.end()) {
+        reportedMissing_.push_back(what);
+        engine::Log::Error(TypeName() + ": " + what + " is not set");
+    }
+    return true;
 }
 
 void QXBehaviour::OnApplicationQuit() { isQuitting = true; }

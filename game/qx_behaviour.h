@@ -3,6 +3,8 @@
 // services, found once by a walk over the scene roots, a quitting-aware
 // destruction step and a delayed call.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -46,8 +48,15 @@ public:
     static bool IsInit();
 
 protected:
+    // Scene data that is missing: logged once per name and component as
+    // "<Class>: <what> is not set", then skipped (returns `missing`).
+    bool Missing(bool missing, const char* what);
+
     void Awake() override;
     void OnApplicationQuit() override;
     void OnDestroy() override;
     virtual void OnDestroyNotQuitting() {}
+
+private:
+    std::vector<std::string> reportedMissing_;
 };

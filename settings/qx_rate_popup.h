@@ -1,11 +1,11 @@
 #pragma once
 // The rating prompt. Offered by the game from saved level 3 on; the prompt
 // itself decides whether it shows (its screen and store link come later).
-#include "kit/base_manager.h"
+#include "kit/a_rate_popup.h"
 
-class QXRatePopup : public BaseManager {
+class QXRatePopup : public ARatePopup {
 public:
-    virtual void Show(int initialValue = -1);
+    void Show(int initialValue = -1) override;
     int showRequests() const { return showRequests_; }
 
 private:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_fixture.h"
 #include "ads/ads_manager.h"
 #include "ads/analytics_manager.h"
 #include "ads/mmp_manager.h"
@@ -13,8 +14,6 @@
 #include "engine/core/time.h"
 #include "engine/data/resources.h"
 #include "engine/prefs/prefs.h"
-#include "game/game.h"
-#include "kit/boot.h"
 #include "kit/qx_config.h"
 #include "kit/qx_data_manager.h"
 #include "kit/qx_manager.h"
@@ -26,69 +25,9 @@
 #include "sdk/mediation_sdk.h"
 #include "squad_harness.h"
 
-using nlohmann::json;
-using sdk::MediationSdk;
-using engine::Time;
+using namespace ads_test;
 
 namespace {
-
-const char* const kInter = "standin-android-interstitial";
-const char* const kRewarded = "standin-android-rewarded";
-const char* const kBanner = "standin-android-banner";
-
-// Quick answers from the stand-in; a test patches what it needs.
-json BaseScript() {
-    return {{"initDelay", 0.0},
-            {"countryCode", "FR"},
-            {"interstitial", {{"loadLatency", 0.5}, {"duration", 3.0}, {"revenue", 0.004}, {"network", "NetA"}}},
-            {"rewarded", {{"loadLatency", 0.5}, {"duration", 4.0}, {"revenue", 0.02}, {"network", "NetB"}}},
-            {"banner", {{"loadLatency", 0.2}, {"revenue", 0.0003}, {"network", "NetC"}}}};
-}
-
-class AdsTest : public squad_test::EngineTest {
-protected:
-    // Starts the kit with the stand-in scripted and the configuration adjusted.
-    AdsManager& Boot(json scriptPatch = json::object(), std::function<void(QXConfig&)> tweak = {}, bool development = false) {
-        Start({}, development);
-        json script = BaseScript();
-        script.merge_patch(scriptPatch);
-        MediationSdk::SetScript({{"mediation", script}});
-        auto cfg = engine::Resources::Load<QXConfig>("QXConfigData");
-        EXPECT_TRUE(cfg);
-        if (cfg && tweak) tweak(*cfg);
-        QXBootstrapper::ExecuteQXManager();
-        hub = QXManager::instance.Get();
-        EXPECT_TRUE(hub && hub->adsManager);
-        return *hub->adsManager;
-    }
-    AdsManager& ads() { return *hub->adsManager; }
-    // Set-up done, both formats loaded and the interval run out.
-    void Ready(float run = 21) {
-        eng().Advance(run);
-        ASSERT_TRUE(MediationSdk::IsInterstitialReady(kInter));
-        ASSERT_TRUE(MediationSdk::IsRewardedAdReady(kRewarded));
-    }
-    // The first request of a run only arms the rule.
-    void Arm() {
-        bool ran = false;
-        EXPECT_FALSE(ads().ShowInterstitial([&] { ran = true; }, -1, false));
-        EXPECT_TRUE(ran);
-    }
-    // Runs until no full-screen ad is on screen.
-    void UntilClosed(double limit = 10) {
-        double end = Time::unscaledTimeD() + limit;
-        eng().Frame();
-        while ((MediationSdk::IsShowingAd() || ads().IsRequestInProgress()) && Time::unscaledTimeD() < end) eng().Frame();
-    }
-    int SdkCalls(const std::string& name) { return static_cast<int>(MediationSdk::CallsNamed(name).size()); }
-    engine::AudioSource* Music() { return hub->soundManager->GetMusicAudiosource(); }
-    void PlayMusic() {
-        hub->soundManager->PlayMusic("Music");
-        ASSERT_TRUE(Music() && Music()->isPlaying());
-    }
-
-    QXManager* hub = nullptr;
-};
 
 // ----- set-up -----
 
@@ -147,39 +86,6 @@ TEST_F(AdsTest, VerboseSdkLoggingFollowsTheMediationLogFlag) {
         EXPECT_EQ(extra[0].args["key"], "disable_all_logs");
         EXPECT_EQ(extra[0].args["value"], c.verbose ? "false" : "true");
     }
-}
-
-TEST_F(AdsTest, NoUnitConfiguredWarnsStartsNoSdkAndStillAnswersEveryRequest) {
-    engine::LogCapture cap;
-    auto noUnits = [](QXConfig& c) { c.AndroidInterstitial = c.AndroidRewarded = c.AndroidBanner = ""; };
-    Start();
-    MediationSdk::SetScript({{"mediation", BaseScript()}});
-    noUnits(*engine::Resources::Load<QXConfig>("QXConfigData"));
-    // The whole game, so that the navigation a request carries is the real one.
-    ASSERT_TRUE(squad::Boot(eng()));
-    hub = QXManager::instance.Get();
-    eng().Advance(25);
-    EXPECT_TRUE(cap.Contains("[Tessaron][CONFIG][Ads] not init"));
-    EXPECT_EQ(SdkCalls("InitializeSdk"), 0);
-    EXPECT_TRUE(MediationSdk::Calls().empty());
-
-    Game* game = engine::FindObjectOfType<Game>();
-    ASSERT_TRUE(game);
-    ASSERT_EQ(game->state(), Game::States::Home);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(ads().ShowInterstitial([&] { game->SetState(Game::States::Playing); }, -1, false));
-        EXPECT_EQ(game->state(), Game::States::Playing) << "the navigation ran inside the call";
-        EXPECT_FALSE(ads().ShowInterstitial([&] { game->SetState(Game::States::Home); }, -1, true));
-        EXPECT_EQ(game->state(), Game::States::Home);
-    }
-    EXPECT_TRUE(ads().canDisplayInterstitial()) << "refused requests still arm the rule";
-    std::vector<bool> answers;
-    EXPECT_FALSE(ads().ShowRewarded([&](bool r) { answers.push_back(r); }));
-    EXPECT_EQ(answers, std::vector<bool>{false});
-    cap.Clear();
-    ads().HideBanner(true);
-    EXPECT_TRUE(cap.Contains("[Tessaron][CONFIG][Ads] not init"));
-    EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
 }
 
 // ----- the interstitial rule -----
@@ -612,7 +518,7 @@ TEST_F(AdsTest, DisplaysAndClicksAreCountedWithTheirMilestones) {
     MediationSdk::ClickAd();
     UntilClosed();
 
-    auto& events = hub->analyticsManager->GetSession().events;
+    auto& events = AnalyticsManager::OfHub()->GetSession().events;
     EXPECT_EQ(events["interstitial_show"], 11);
     EXPECT_EQ(events["interstitial_click"], 11);
     EXPECT_EQ(events["rewarded_show"], 6);
@@ -641,7 +547,7 @@ TEST_F(AdsTest, EveryImpressionLeavesASessionLineAndSmallRevenuesAccumulate) {
             EXPECT_NEAR(ads().tooSmallRevenues().at("INTERNetAFR"), 0.00004 * (i + 1), 1e-12);
         }
     }
-    auto& s = hub->analyticsManager->GetSession();
+    auto& s = AnalyticsManager::OfHub()->GetSession();
     ASSERT_EQ(s.ads_interstitial.size(), 4u);
     const auto& line = s.ads_interstitial[0];
     EXPECT_FLOAT_EQ(line.revenue, 0.00004f);
@@ -861,10 +767,10 @@ TEST_F(AdsTest, BannerLoadsAndClicksAreCountedAndNoUnitOnlyWarns) {
     engine::Input::PointerDown(288, 1230);
     engine::Input::PointerUp(288, 1230);
     eng().Frames(3);
-    auto& events = hub->analyticsManager->GetSession().events;
+    auto& events = AnalyticsManager::OfHub()->GetSession().events;
     EXPECT_EQ(events["banner_show"], 1);
     EXPECT_EQ(events["banner_click"], 1);
-    EXPECT_EQ(hub->analyticsManager->GetSession().ads_banner.size(), 1u);
+    EXPECT_EQ(AnalyticsManager::OfHub()->GetSession().ads_banner.size(), 1u);
 
     Boot({}, [](QXConfig& c) { c.AndroidBanner.clear(); });
     eng().Advance(1.0);

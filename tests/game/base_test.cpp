@@ -11,6 +11,7 @@
 #include "game/player.h"
 #include "game/resources_manager.h"
 #include "kit/base_manager.h"
+#include "kit/qx_bootstrapper.h"
 #include "squad_harness.h"
 
 using engine::Prefs;
@@ -86,6 +87,20 @@ protected:
                 OwnerName(QXBehaviour::CAM.Get())};
     }
 };
+
+TEST(ExecutionOrderTest, TheKitsTableReachesTheClassesOfTheLayersAbove) {
+    QXBootstrapper::ApplyExecutionOrder();
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"AnalyticsManager", -15}, {"MmpManager", -15}, {"AdsManager", -10}, {"DataManager", -1},
+        {"ResourcesManager", -1},  {"Game", 0},         {"Player", 0},
+    };
+    auto& reg = engine::ComponentRegistry::Get();
+    for (auto& [name, order] : expected) {
+        const engine::ComponentType* t = reg.Find(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_EQ(reg.SetupOrderOf(*t), order) << name;
+    }
+}
 
 TEST_F(BaseTest, RootWalkFillsEachServiceWithTheFirstFoundInRootOrder) {
     struct Case {

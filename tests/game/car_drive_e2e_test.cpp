@@ -77,7 +77,7 @@ TEST(CarDriveEndToEnd, HardTurnsATurnAroundAndTheWinOverTheHaltedCar) {
     int rc = engine::RunApp(o, [](engine::Engine& e) {
         json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 2.0}};
         sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
-        return squad::Boot(e);
+        return kit::Boot(e);
     });
     std::string log = ReadText(out + "/log.txt");
     ASSERT_EQ(rc, 0) << log;

@@ -36,7 +36,7 @@ protected:
         // A player whose A/B sample is stored draws none, so the scripted draws go to the game.
         Prefs::SetString("QX_PLAYER_SAMPLE1", "1-control");
         if (draws.size()) engine::Random::Script(draws);
-        EXPECT_TRUE(squad::Boot(eng()));
+        EXPECT_TRUE(kit::Boot(eng()));
         eng().Frame();
         return QXBehaviour::GAME.Get();
     }
@@ -53,6 +53,7 @@ protected:
         return l.size() == 1 ? l[0]->gameObject()->name : "levels: " + std::to_string(l.size());
     }
     QXManager* hub() { return QXManager::instance.Get(); }
+    static MenuHome* Home(Game* g) { return dynamic_cast<MenuHome*>(g->menuHome.Get()); }
     static bool Shown(engine::Component* c) { return c && c->gameObject()->activeSelf(); }
     int PlaysOf(const std::string& clip) {
         int n = 0;
@@ -72,14 +73,14 @@ TEST_F(GameTest, FirstFrameEntersHomeAndBuildsTheSavedLevel) {
         EXPECT_EQ(g->state(), States::Home);
         EXPECT_EQ(LevelName(), c.map);
         EXPECT_EQ(g->map(), Levels()[0]);
-        EXPECT_EQ(g->ratePopup->showRequests(), c.ratePrompts);
+        EXPECT_EQ(dynamic_cast<QXRatePopup*>(g->ratePopup.Get())->showRequests(), c.ratePrompts);
         EXPECT_TRUE(Shown(g->menuHome.Get()));
         EXPECT_FALSE(Shown(g->menuGame.Get()));
         EXPECT_FALSE(Shown(g->menuLose.Get()));
         EXPECT_FALSE(Shown(g->menuWin.Get()));
         // The bonus offer opens from level 2 on, in Play's place.
-        EXPECT_EQ(Shown(g->menuHome->bonusMenu.Get()), c.level != 1);
-        EXPECT_EQ(Shown(g->menuHome->bPlay.Get()), c.level == 1);
+        EXPECT_EQ(Shown(Home(g)->bonusMenu.Get()), c.level != 1);
+        EXPECT_EQ(Shown(Home(g)->bPlay.Get()), c.level == 1);
         EXPECT_EQ(Prefs::GetInt("TEAMDOG1", 0), c.level >= 2 ? 1 : 0) << "the team cards the level allows are unlocked";
         EXPECT_EQ(QXBehaviour::PLAYER->resetCount(), 1);
         EXPECT_EQ(g->map()->transform()->parent(), g->transform());
@@ -138,8 +139,8 @@ TEST_F(GameTest, WinClosesTheGameAdvancesTheLevelAndTheNextHomeBuildsTheNext) {
     EXPECT_EQ(QXBehaviour::RESOURCESMANAGER->mapLast(), nullptr);
     EXPECT_FALSE(hub()->HasGameStarted());
     EXPECT_EQ(hub()->dataManager->GetPlayerGameCount(), 1);
-    ASSERT_EQ(hub()->analyticsManager->games().size(), 1u);
-    EXPECT_EQ(hub()->analyticsManager->games()[0].status, "WIN");
+    ASSERT_EQ(AnalyticsManager::OfHub()->games().size(), 1u);
+    EXPECT_EQ(AnalyticsManager::OfHub()->games()[0].status, "WIN");
     EXPECT_EQ(sdk::AnalyticsSdk::Count("qx_level_finished"), 1);
     EXPECT_TRUE(Shown(g->menuWin.Get()));
     EXPECT_FALSE(Shown(g->menuGame.Get()));
@@ -165,7 +166,7 @@ TEST_F(GameTest, LossOrTheBackButtonReplaysTheSameTemplate) {
     EXPECT_EQ(QXBehaviour::DATAMANAGER->GetLevel(), 15);
     EXPECT_TRUE(Shown(g->menuLose.Get()));
     EXPECT_EQ(PlaysOf("Lose"), 1);
-    EXPECT_EQ(hub()->analyticsManager->games().back().status, "LOSE");
+    EXPECT_EQ(AnalyticsManager::OfHub()->games().back().status, "LOSE");
     EXPECT_FALSE(hub()->dataManager->IsMmpEventSent("15_level_reached"));
 
     g->SetState(States::Home);
@@ -284,7 +285,7 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         SetNumberMaps(scene, c.numberMaps);
         res.WriteJson("Scenes/Game.json", scene);
         // The rigs, the screens and the interface the scene is made of.
-        for (const char* f : {"Player", "Cam", "UI", "Materials", "Sprites/UI", "Sprites/World", "Sprites/Icons", "Sprites/Units", "Sprites/Upgrades", "Screens", "Showcase", "Crowds", "Pickups", "Protesters", "Animators", "Units", "Effects", "Weapons",
+        for (const char* f : {"Player", "Cam", "UI", "City", "Materials", "Sprites/UI", "Sprites/World", "Sprites/Icons", "Sprites/Units", "Sprites/Upgrades", "Screens", "Showcase", "Crowds", "Pickups", "Protesters", "Animators", "Units", "Effects", "Weapons",
                               "Sounds/Vehicle", "Bonuses", "Chests",
                               "Sprites/Skins"})
             CopyShippedFolder(res, f);
@@ -303,7 +304,7 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         EXPECT_EQ(g->map() != nullptr, level);
         // The rest of the Home action ran.
         EXPECT_TRUE(Shown(g->menuHome.Get()));
-        EXPECT_TRUE(Shown(g->menuHome->bPlay.Get())) << "level 1: the bonus offer closed at once";
+        EXPECT_TRUE(Shown(Home(g)->bPlay.Get())) << "level 1: the bonus offer closed at once";
 
         // A whole round goes through without a crash.
         g->SetState(States::Playing);

@@ -378,7 +378,7 @@ TEST_F(MoverTest, WeaponTargetIsTheNearestLayerTenColliderInAWorldAlignedBox) {
 
 TEST_F(MoverTest, ReleasesGoThroughTheStickAndAMoverWithoutOneIgnoresThem) {
     Boot(5);
-    EXPECT_EQ(heli()->joystick.Get(), game()->menuGame->joystick.Get()) << "the helicopter takes the in-game screen's stick";
+    EXPECT_EQ(heli()->joystick.Get(), game()->menuGame->Joystick()) << "the helicopter takes the in-game screen's stick";
     EXPECT_EQ(mover()->joystick.Get(), stick());
     // On a car level the helicopter was never set up: it has no stick yet.
     Boot(1);

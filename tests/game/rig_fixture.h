@@ -47,7 +47,7 @@ public:
     void Boot(int level = 1) {
         Start();
         engine::Prefs::SetInt("LEVEL1", level);
-        ASSERT_TRUE(squad::Boot(eng()));
+        ASSERT_TRUE(kit::Boot(eng()));
         eng().Frame();   // Game's first frame: Home, the level is instantiated
         eng().Frame();   // the level's first frame
         ASSERT_NE(game(), nullptr);

@@ -40,7 +40,7 @@ public:
     void BootNoFrame(int level = 1) {
         Start();
         engine::Prefs::SetInt("LEVEL1", level);
-        ASSERT_TRUE(squad::Boot(eng()));
+        ASSERT_TRUE(kit::Boot(eng()));
     }
 };
 

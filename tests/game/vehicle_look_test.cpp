@@ -21,7 +21,7 @@ protected:
         o.render = true;
         o.dataDir = dataDir();
         engine_ = std::make_unique<engine::Engine>(o);
-        ASSERT_TRUE(squad::Boot(eng()));
+        ASSERT_TRUE(kit::Boot(eng()));
         eng().Frames(2);
         ASSERT_EQ(map()->gameObject()->name, "Map0");
     }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/ads_fixture.h"
 #include "ads/ads_manager.h"
 #include "engine/core/input.h"
 #include "engine/core/time.h"
@@ -32,8 +33,8 @@ namespace screens_test {
 using nlohmann::json;
 using States = Game::States;
 
-inline const char* const kInter = "standin-android-interstitial";
-inline const char* const kRewarded = "standin-android-rewarded";
+using ads_test::kInter;
+using ads_test::kRewarded;
 
 class ScreensTest : public squad_test::EngineTest {
 public:
@@ -46,15 +47,15 @@ public:
                        {"banner", {{"loadLatency", 0.2}}}};
         script.merge_patch(mediationPatch);
         sdk::MediationSdk::SetScript({{"mediation", script}});
-        EXPECT_TRUE(squad::Boot(eng()));
+        EXPECT_TRUE(kit::Boot(eng()));
         eng().Frame();
         return game();
     }
     Game* game() { return QXBehaviour::GAME.Get(); }
-    MenuGame* menuGame() { return game()->menuGame.Get(); }
-    MenuHome* menuHome() { return game()->menuHome.Get(); }
-    MenuWin* menuWin() { return game()->menuWin.Get(); }
-    MenuLose* menuLose() { return game()->menuLose.Get(); }
+    MenuGame* menuGame() { return dynamic_cast<MenuGame*>(game()->menuGame.Get()); }
+    MenuHome* menuHome() { return dynamic_cast<MenuHome*>(game()->menuHome.Get()); }
+    MenuWin* menuWin() { return dynamic_cast<MenuWin*>(game()->menuWin.Get()); }
+    MenuLose* menuLose() { return dynamic_cast<MenuLose*>(game()->menuLose.Get()); }
     AdsManager* ads() { return QXManager::instance->adsManager.Get(); }
 
     // Into Playing with the in-game screen past its first frame.
