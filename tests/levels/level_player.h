@@ -448,7 +448,7 @@ public:
             for (Protester* p : alive) aggressive += p->agressive;
             int deployed = Owned() - Reserve();
             int wanted = static_cast<int>(alive.size()) + 2 * aggressive;
-            if (Reserve() > 0 && deployed < wanted && LevelTime() - lastTap > 0.2) {
+            if (Reserve() > 0 && deployed < wanted && LevelTime() - lastTap > 0.05) {
                 Deploy();
                 lastTap = LevelTime();
             } else {

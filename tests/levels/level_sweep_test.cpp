@@ -1,7 +1,7 @@
 // Every shipped level played through from a data folder at its saved level:
 // a careful player (every pickup, then every crowd, weakest first, a measured
 // squad in each) wins it; a careless one (straight to the strongest crowd,
-// every unit in at once) loses it. One test per level, so they run side by
+// every unit in at once) loses it; one that sends nobody in never ends it. One test per level, so they run side by
 // side; each prints its row of the table and keeps it in
 // build/level_sweep/MapN.txt for the table test.
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@ using States = Game::States;
 constexpr int kLevels = 12;
 constexpr double kCarefulLimit = 300;   // game seconds
 constexpr double kCarelessLimit = 150;
+constexpr double kIdleLimit = 60;
 // A level won faster than this is over before it has begun.
 constexpr double kShortestWin = 15;
 
@@ -54,8 +55,16 @@ TEST_P(LevelSweep, ACarefulPlayerWinsAndACarelessOneLoses) {
     ASSERT_EQ(LevelName(), map);
     Outcome careless = PlayCarelessly(kCarelessLimit);
 
+    // Nobody sent in: nothing clears a crowd, and with no unit down the
+    // squad cannot fall either, so the level neither ends nor is won.
+    LaunchAtLevel(level);
+    ASSERT_TRUE(PressPlay());
+    Outcome idle = PlayCarelessly(kIdleLimit, false);
+
     char row[256];
-    std::snprintf(row, sizeof row, "| %-5s | %-10s | %7.1f | %4d | %4d | %7.1f |", map.c_str(), heli ? "helicopter" : "car",
+    // Level, vehicle, won in game seconds, units left, units the pickups
+    // gave, careless player lost in game seconds.
+    std::snprintf(row, sizeof row, "| %-5s | %-10s | %7.1f | %4d | %4d | %17.1f |", map.c_str(), heli ? "helicopter" : "car",
                   careful.seconds, careful.unitsLeft, careful.collected, careless.seconds);
     std::printf("%s careful: %s%s; careless: %s%s, %d units\n", row, Name(careful.state),
                 careful.note.empty() ? "" : (" (" + careful.note + ")").c_str(), Name(careless.state),
@@ -67,6 +76,8 @@ TEST_P(LevelSweep, ACarefulPlayerWinsAndACarelessOneLoses) {
     EXPECT_GE(careful.seconds, kShortestWin) << map << " is won too quickly";
     EXPECT_GT(careful.unitsLeft, 0);
     EXPECT_EQ(careless.state, States::Lose) << map << ": " << careless.note << " after " << careless.seconds << " s";
+    EXPECT_EQ(idle.state, States::Playing) << map << " ended with no unit sent in";
+    EXPECT_EQ(idle.note, "time limit");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelSweep, ::testing::Range(0, kLevels),
