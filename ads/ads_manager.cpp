@@ -373,6 +373,10 @@ void AdsManager::SetObjectActive(const engine::Ref<engine::GameObject>& go, bool
     if (engine::GameObject* g = go.Get()) g->SetActive(active);
 }
 
+void AdsManager::SetObjectActive(const engine::Ref<engine::Image>& image, bool active) {
+    if (engine::Image* i = image.Get()) i->gameObject()->SetActive(active);
+}
+
 // ----- banner -----
 
 void AdsManager::InitializeBannerAds() {

@@ -59,6 +59,27 @@ void QXBehaviour::InvokeCallback(float delay, std::function<void()> lambda, bool
     InvokeDelayed(delay, std::move(lambda), unscaleTIme);
 }
 
+void QXBehaviour::OpenKeyboard(std::function<void(const std::string&)> action, const std::string& text, engine::TouchScreenKeyboardType kind,
+                               bool autocorrection, bool multiline, bool secure, bool alert, const std::string& textPlaceholder,
+                               int characterLimit) {
+    _keyboardAction = std::move(action);
+    _keyboard = engine::TouchScreenKeyboard::Open(text, kind, autocorrection, multiline, secure, alert, textPlaceholder, characterLimit);
+    // A new wait supersedes one for an earlier keyboard of this component.
+    if (_keyboard) KeyboardWait(++keyboardWait_);
+}
+
+void QXBehaviour::KeyboardWait(uint64_t wait) {
+    // Checked once a frame, in real time so a frozen game still sees it end.
+    InvokeCallback(0, [this, wait] {
+        if (wait != keyboardWait_ || !_keyboard) return;
+        if (_keyboard->active()) {
+            KeyboardWait(wait);
+            return;
+        }
+        if (_keyboard->status() == engine::TouchScreenKeyboard::Status::Done && _keyboardAction) _keyboardAction(_keyboard->text());
+    }, true);
+}
+
 float QXBehaviour::ScreenScaleW() { return static_cast<float>(engine::Device::ScreenWidth()) / 1248.f; }
 float QXBehaviour::ScreenScaleH() { return static_cast<float>(engine::Device::ScreenHeight()) / 2688.f; }
 

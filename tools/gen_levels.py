@@ -426,8 +426,11 @@ VCAMS = [
     # template, priority, offset, pitch, fov, follow (scene path)
     ("VCamCar", 20, (0, 54, -27), 63.4, 60, "Player/Car"),
     ("VCamHelicopter", 10, (0, 44, -23), 62.4, 60, "Player/Helicopter"),
-    ("VCamCarZoom", 15, (0, 40, -19), 64.6, 60, "Player/Car"),
-    ("VCamHeliZoom", 15, (0, 34, -17), 63.4, 60, "Player/Helicopter"),
+    # In a crowd zone the shot closes in on the fight so a unit stands 40 px or more in a
+    # 576 x 1244 window: 18 m up and 12 m back from the street, looking at the vehicle's spot.
+    # The helicopter's sits below the helicopter (HELI_HEIGHT up) to give the street the same shot.
+    ("VCamCarZoom", 15, (0, 18, -12), 56.3, 60, "Player/Car"),
+    ("VCamHeliZoom", 15, (0, 18 - HELI_HEIGHT, -12), 56.3, 60, "Player/Helicopter"),
     ("VCamPlayer", 10, (0, 26, -12), 65.2, 60, "Player/Cop"),
 ]
 
@@ -469,7 +472,9 @@ def ui_templates():
     write_json("UI/OffScreenIndicator", node("OffScreenIndicator", components=[
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
         {"type": "OffScreenIndicator", "boxSprite": "Sprites/UI/IndicatorBox", "arrowSprite": "Sprites/UI/IndicatorArrow",
-         "screenBoundOffset": 0.86, "boxSize": [120, 120], "arrowSize": [110, 110], "iconSize": 70, "fontSize": 34},
+         "screenBoundOffset": 0.86, "boxSize": [120, 120], "arrowSize": [110, 110], "iconSize": 70, "fontSize": 34,
+         # Distances read from the vehicle (or the cop on foot) that the live camera follows.
+         "distanceFrom": "CameraTarget"},
     ]))
 
 

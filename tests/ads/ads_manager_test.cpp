@@ -12,6 +12,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/data/resources.h"
 #include "engine/prefs/prefs.h"
 #include "kit/qx_config.h"
@@ -190,8 +192,12 @@ TEST_F(AdsTest, AZeroOverrideTakesEffectAtTheNextRestartANegativeOneFallsBack) {
 
 TEST_F(AdsTest, ADelayedRequestShowsTheOverlayAndWaitsInGameTime) {
     Boot();
-    engine::GameObject* overlay = ads().iInterstitial.Get();
-    ASSERT_TRUE(overlay) << "the hub template gives the overlay";
+    ASSERT_TRUE(ads().iInterstitial) << "the hub template gives the overlay";
+    engine::GameObject* overlay = ads().iInterstitial->gameObject();
+    // A full-screen, opaque-enough backdrop over the game.
+    EXPECT_GT(ads().iInterstitial->color.a, 0.5f);
+    auto* rt = overlay->GetComponent<engine::RectTransform>();
+    ASSERT_TRUE(rt && overlay->GetComponent<engine::Canvas>());
     EXPECT_FALSE(overlay->activeSelf());
     Ready();
     Arm();
@@ -259,6 +265,24 @@ TEST_F(AdsTest, NoFillAnswersFalseInsideTheCall) {
     EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_EQ(SdkCalls("ShowRewardedAd"), 0);
     EXPECT_FALSE(ads().aRewarded) << "nothing is left stored";
+}
+
+TEST_F(AdsTest, AnEmptyRewardedCallbackIsLoggedAndRefusedWithNoAdRequested) {
+    Boot();
+    Ready();
+    engine::LogCapture cap;
+    EXPECT_FALSE(ads().ShowRewarded(nullptr));
+    EXPECT_TRUE(cap.Contains("[Ads] ShowRewarded needs a callback; request refused"));
+    EXPECT_EQ(SdkCalls("ShowRewardedAd"), 0);
+    EXPECT_FALSE(ads().IsRequestInProgress());
+    eng().Frames(3);
+    EXPECT_FALSE(MediationSdk::IsShowingAd());
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
+    // The ad stays ready for the next real request.
+    std::vector<bool> answers;
+    EXPECT_TRUE(ads().ShowRewarded([&](bool r) { answers.push_back(r); }));
+    UntilClosed();
+    EXPECT_EQ(answers.size(), 1u);
 }
 
 // Time of the stand-in's n-th answer of that name.
@@ -398,7 +422,7 @@ TEST_F(AdsTest, InterstitialFailuresAndDuplicatesRunTheActionOnceAndNeverLeaveTh
         EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
         EXPECT_TRUE(Music()->isPlaying());
         EXPECT_FALSE(ads().interstitialVisible());
-        EXPECT_FALSE(ads().iInterstitial->activeSelf());
+        EXPECT_FALSE(ads().iInterstitial->gameObject()->activeSelf());
         if (c.resetsInterval) EXPECT_GT(ads().delayInterstitial(), 19.f);
         else EXPECT_LE(ads().delayInterstitial(), 0.f) << "a failure does not restart the interval";
         EXPECT_FALSE(ads().aInterstitial);

@@ -7,6 +7,7 @@
 #include "engine/core/input.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/joystick.h"
+#include "engine/ui/keyboard.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 
@@ -68,6 +69,22 @@ TEST_F(UiScriptTest, TapsKeysAndStickHolds) {
               [&] { right = std::max(right, stick->Horizontal()); });
     EXPECT_GT(right, 0.9f);
     EXPECT_EQ(touches, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(UiScriptTest, TypeGoesToTheFocusedFieldUnlessAKeyboardIsOpen) {
+    Load(CanvasNode("UI", Json::array({Node("Field", Json::array({Centered(0, 0, 600, 100), {{"type", "Image"}}, {{"type", "InputField"}, {"textComponent", "Field/Text"}}}),
+                                            Json::array({Node("Text", Json::array({Centered(0, 0, 580, 90), {{"type", "Text"}}}))}))})));
+    RunScript("tap UI/Field\nframes 1\ntype Hi there\nframes 1\n");
+    EXPECT_EQ(Get<InputField>("UI/Field")->text, "Hi there");
+    // The on-screen keyboard has the focus while it is open, then the field again.
+    auto kb = TouchScreenKeyboard::Open("", TouchScreenKeyboardType::Default, true, false, false, false, "", 3);
+    RunScript("type !abcd\nkey Return\nframes 1\ntype ?\nframes 1\n");
+    EXPECT_EQ(kb->text(), "!ab");
+    EXPECT_EQ(kb->status(), TouchScreenKeyboard::Status::Done);
+    EXPECT_EQ(Get<InputField>("UI/Field")->text, "Hi there?");
+    LogCapture cap;
+    RunScript("type\n");
+    EXPECT_TRUE(cap.ContainsSubstring("usage: type TEXT"));
 }
 
 // Held keys feed the two axes: 3 a second toward the keys, 3 a second back,

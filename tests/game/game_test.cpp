@@ -2,6 +2,7 @@
 
 #include "ads/analytics_manager.h"
 #include "engine/core/random.h"
+#include "engine/render/particle_system.h"
 #include "engine/ui/selectable.h"
 #include "game/data_manager.h"
 #include "game/game.h"
@@ -209,6 +210,94 @@ TEST_F(GameTest, WinAndLoseActOnlyWhilePlayingButTheStateItselfForbidsNothing) {
     EXPECT_EQ(sdk::AnalyticsSdk::Count("qx_level_finished"), 1);
     EXPECT_EQ(g->AbTeam(), false);
     EXPECT_EQ(g->AbTeamUpgrade(), false);
+}
+
+// An effect of a yellow core, a white spark system, a red smoke system, a
+// system whose colour over lifetime is one colour, and an inactive green one.
+std::shared_ptr<engine::Template> RecolourEffect() {
+    auto system = [](json startColor, json overLifetime) {
+        return json::array({{{"type", "ParticleSystem"},
+                             {"main", {{"startColor", startColor}, {"playOnAwake", false}}},
+                             {"colorOverLifetime", {{"enabled", true}, {"color", overLifetime}}}}});
+    };
+    json sparksOver = {{"mode", "Gradient"},
+                       {"colorKeys", json::array({{{"color", {1, 0.9, 0.2, 1}}, {"time", 0}}, {{"color", {1, 0.2, 0, 1}}, {"time", 1}}})},
+                       {"alphaKeys", json::array({{{"alpha", 1}, {"time", 0}}, {{"alpha", 0}, {"time", 1}}})}};
+    json smokeOver = {{"mode", "Gradient"},
+                      {"colorKeys", json::array({{{"color", {0.3, 0.3, 0.3, 1}}, {"time", 0}}, {{"color", {0.6, 0.6, 0.6, 1}}, {"time", 0.3}},
+                                                 {{"color", {1, 1, 1, 1}}, {"time", 1}}})},
+                      {"alphaKeys", json::array({{{"alpha", 0.6}, {"time", 0}}, {{"alpha", 0.2}, {"time", 0.7}}})}};
+    json fx = {{"name", "Fx"},
+               {"components", system({1, 1, 0, 0.9}, sparksOver)},
+               {"children", json::array({{{"name", "Sparks"}, {"components", system({1, 1, 1, 0.8}, sparksOver)}},
+                                         {{"name", "Smoke"}, {"components", system({1, 0, 0, 0.4}, smokeOver)}},
+                                         {{"name", "Plain"}, {"components", system({0, 1, 0, 1}, {1, 0, 0, 1})}},
+                                         {{"name", "Hidden"}, {"active", false}, {"components", system({0, 1, 0, 0.3}, sparksOver)}}})}};
+    return engine::Template::FromJson(fx, "Fx");
+}
+
+engine::ParticleSystem* SystemAt(engine::GameObject* fx, const std::string& path) {
+    engine::GameObject* go = path.empty() ? fx : fx->transform()->Find(path)->gameObject();
+    return go->GetComponent<engine::ParticleSystem>();
+}
+
+TEST_F(GameTest, RecolouringKeepsWhiteSparksOwnAlphasAndAlphaKeys) {
+    Game* g = Launch(1);
+    VfxManager* vfx = g->vfxManager.Get();
+    auto tpl = RecolourEffect();
+    const engine::Color blue(0, 0, 1, 1);
+    const engine::Vector3 at(1, 2, 3);
+    const engine::Quaternion id(1, 0, 0, 0);
+    using Mode = engine::MinMaxGradient::Mode;
+    {
+        SCOPED_TRACE("SetColorAll");
+        vfx->PlayVfx(tpl, at, id, 2);
+        engine::GameObject* fx = g->trash->transform()->GetChild(g->trash->transform()->childCount() - 1)->gameObject();
+        auto* smoke = SystemAt(fx, "Smoke");
+        const auto smokeAlphas = smoke->colorOverLifetime.color.gradient.alphaKeys;
+        const auto sparksAlphas = SystemAt(fx, "Sparks")->colorOverLifetime.color.gradient.alphaKeys;
+        vfx->SetColorAll(fx, blue);
+        EXPECT_EQ(SystemAt(fx, "Sparks")->main.startColor.color, engine::Color(1, 1, 1, 0.8f)) << "white stays white";
+        EXPECT_EQ(smoke->main.startColor.color, engine::Color(0, 0, 1, 0.4f)) << "blue with its own alpha";
+        EXPECT_EQ(SystemAt(fx, "")->main.startColor.color, engine::Color(0, 0, 1, 0.9f));
+        struct Case { const char* path; std::vector<float> times; std::vector<engine::Gradient::AlphaKey> alphas; } cases[] = {
+            {"Sparks", {0, 1}, sparksAlphas}, {"Smoke", {0, 0.3f, 1}, smokeAlphas}, {"", {0, 1}, sparksAlphas}};
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.path);
+            const auto& over = SystemAt(fx, c.path)->colorOverLifetime.color;
+            ASSERT_EQ(over.mode, Mode::Gradient);
+            ASSERT_EQ(over.gradient.colorKeys.size(), c.times.size());
+            for (size_t i = 0; i < c.times.size(); ++i) {
+                EXPECT_EQ(over.gradient.colorKeys[i].color, blue);
+                EXPECT_FLOAT_EQ(over.gradient.colorKeys[i].time, c.times[i]);
+            }
+            EXPECT_EQ(over.gradient.alphaKeys, c.alphas);
+        }
+        // A colour over lifetime that is not a gradient is left alone.
+        auto* plain = SystemAt(fx, "Plain");
+        EXPECT_EQ(plain->colorOverLifetime.color.mode, Mode::Color);
+        EXPECT_EQ(plain->colorOverLifetime.color.color, engine::Color(1, 0, 0, 1));
+        EXPECT_EQ(plain->main.startColor.color, engine::Color(0, 0, 1, 1));
+        // Inactive systems are not touched.
+        EXPECT_EQ(SystemAt(fx, "Hidden")->main.startColor.color, engine::Color(0, 1, 0, 0.3f));
+        EXPECT_EQ(SystemAt(fx, "Hidden")->colorOverLifetime.color.gradient.colorKeys[0].color, engine::Color(1, 0.9f, 0.2f, 1));
+        vfx->SetColorAll(nullptr, blue);   // nothing to recolour
+    }
+    {
+        SCOPED_TRACE("PlayVfxWithColor");
+        vfx->PlayVfxWithColor(tpl, at, id, 2, blue);
+        engine::GameObject* fx = g->trash->transform()->GetChild(g->trash->transform()->childCount() - 1)->gameObject();
+        EXPECT_EQ(fx->transform()->position(), at);
+        EXPECT_EQ(fx->transform()->localScale(), engine::Vector3(2));
+        struct Case { const char* path; engine::Color want; } cases[] = {
+            {"", {0, 0, 1, 0.9f}}, {"Sparks", {0, 0, 1, 0.8f}}, {"Smoke", {0, 0, 1, 0.4f}}, {"Plain", {0, 0, 1, 1}}, {"Hidden", {0, 1, 0, 0.3f}}};
+        for (auto& c : cases) EXPECT_EQ(SystemAt(fx, c.path)->main.startColor.color, c.want) << c.path;
+        // Only the start colour changes.
+        EXPECT_EQ(SystemAt(fx, "Smoke")->colorOverLifetime.color.gradient.colorKeys[0].color, engine::Color(0.3f, 0.3f, 0.3f, 1));
+        vfx->SetColorMain(SystemAt(fx, "Hidden"), engine::Color(1, 0, 0, 0.1f));
+        EXPECT_EQ(SystemAt(fx, "Hidden")->main.startColor.color, engine::Color(1, 0, 0, 0.3f));
+        vfx->SetColorMain(nullptr, blue);
+    }
 }
 
 TEST_F(GameTest, HomeEmptiesTrashAndTheOldLevelByTheEndOfTheFrame) {
