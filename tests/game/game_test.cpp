@@ -286,7 +286,7 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         // The rigs, the screens and the interface the scene is made of.
         for (const char* f : {"Player", "Cam", "UI", "Materials", "Sprites/UI", "Sprites/World", "Sprites/Icons", "Sprites/Units", "Sprites/Upgrades", "Screens", "Showcase", "Crowds", "Pickups", "Protesters", "Animators", "Units", "Effects", "Weapons",
                               "Sounds/Vehicle", "Bonuses", "Chests",
-                              "Sprites/Skins"})
+                              "Sprites/Skins", "Sprites/I18n", "I18n", "I18nBase"})
             CopyShippedFolder(res, f);
         if (c.hub)
             for (const char* f : {"QXManager.json", "QXConfigData.json", "Kit/SoundElement.json"}) CopyShipped(res, f);
