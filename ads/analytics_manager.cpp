@@ -18,6 +18,7 @@
 #include "kit/qx_manager.h"
 #include "sdk/attribution_sdk.h"
 #include "sdk/mediation_sdk.h"
+#include "settings/notification_managers.h"
 
 using OJson = nlohmann::ordered_json;
 
@@ -276,7 +277,7 @@ void AnalyticsManager::SessionEnd() {
     s.fps_ads = static_cast<int>(GetFpsAds());
     s.fps_no_ads = static_cast<int>(GetFpsNoAds());
     s.app_tracking_status = AdsManager::GetAppTrackingStatus();
-    s.push_notif_status = "";
+    s.push_notif_status = hub && hub->pushNotificationManager ? hub->pushNotificationManager->GetStatus() : "";
     if (!s.games.empty() && s.games.back().playtime == 0) s.games.back().playtime = GetPlaytime(_gamePlaytime);
     if (hub && hub->requestManager) hub->requestManager->SendPost(GetUrlEmpty("session"), GetAppJson());
     DebugSession();

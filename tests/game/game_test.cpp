@@ -71,7 +71,7 @@ TEST_F(GameTest, FirstFrameEntersHomeAndBuildsTheSavedLevel) {
         EXPECT_EQ(g->state(), States::Home);
         EXPECT_EQ(LevelName(), c.map);
         EXPECT_EQ(g->map(), Levels()[0]);
-        EXPECT_EQ(g->ratePopup->showRequests(), c.ratePrompts);
+        EXPECT_EQ(Shown(g->ratePopup.Get()), c.ratePrompts == 1) << "the rating prompt is offered from level 3";
         EXPECT_TRUE(Shown(g->menuHome.Get()));
         EXPECT_FALSE(Shown(g->menuGame.Get()));
         EXPECT_FALSE(Shown(g->menuLose.Get()));

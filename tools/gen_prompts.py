@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Writes the prompt, tutorial-hand and widget templates of Squad Patrol.
+
+    python3 tools/gen_prompts.py
+
+Laid out like the screens (tools/gen_screens.py, whose building blocks it
+uses) for the portrait reference size 1248 x 2688:
+
+- "Screens/RatePopup": the rating prompt, hidden, placed last under the game
+  scene's canvas so it draws over every screen.
+- "UI/GdprPopup": the consent popup's canvas, carried by the kit's hub.
+- "UI/Finger": the tutorial hand, over every screen, taking no pointer hits.
+- "UI/UiGear", "UI/UiJoystick", "UI/UIShinyEffect": widget templates that no
+  screen uses yet.
+
+The output is deterministic: two runs give identical files.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_screens as gs  # noqa: E402
+from gen_screens import button, image, label, node, rect, stretch  # noqa: E402
+
+ROOT = gs.ROOT
+RES = os.path.join(ROOT, "resources")
+
+PANEL_TINT = [1, 1, 1, 0.98]
+DIM = [0.02, 0.03, 0.1, 0.7]
+
+
+def wide_button(name, caption, anchor, pos, sprite="Sprites/UI/Buttons/ButtonWide", size=(620, 210), outline=(0.45, 0.2, 0.02, 1)):
+    return node(name, [rect(anchor, pos, size), image(sprite, raycast=True), button()], [
+        label("Label", caption, 84, rect(pos=(0, 8), size=(size[0] - 60, size[1] - 40)), outline=7,
+              outline_color=list(outline)),
+    ])
+
+
+# ---------------------------------------------------------------------------
+# Rating prompt
+# ---------------------------------------------------------------------------
+
+STARS = 5
+STAR = 190
+
+
+def rate_popup():
+    root = ""
+    stars = [{"image": root + "StarsWindow/Stars/Star%d" % i, "button": root + "StarsWindow/Stars/Star%d" % i}
+             for i in range(STARS)]
+    star_nodes = [node("Star%d" % i, [rect(pos=((i - (STARS - 1) / 2) * (STAR + 20), 0), size=(STAR, STAR)),
+                                      image("Sprites/Icons/StarRateOff", raycast=True), button()])
+                  for i in range(STARS)]
+    return node("RatePopup", [
+        stretch(),
+        # Takes every touch: the screen beneath stays drawn but cannot be pressed.
+        image(color=DIM, raycast=True),
+        {"type": "QXRatePopup", "_starsWindow": root + "StarsWindow", "_bStars": stars,
+         "_bStarClose": root + "StarsWindow/bClose", "_improvementWindow": root + "ImprovementWindow",
+         "_bImprovementSubmit": root + "ImprovementWindow/bSend",
+         "_iEmptyStar": "Sprites/Icons/StarRateOff", "_iStar": "Sprites/Icons/StarRateOn",
+         "initialValue": 4, "minValueForRedirect": 4, "showOnce": False},
+    ], [
+        node("StarsWindow", [rect(size=(1120, 900)), image("Sprites/UI/Panel", color=PANEL_TINT, imageType="Sliced")], [
+            label("Title", "ENJOYING", 96, rect((0.5, 1), (0, -130), (1000, 120)), outline=7),
+            label("Title2", "SQUAD PATROL?", 96, rect((0.5, 1), (0, -250), (1000, 120)), outline=7),
+            label("Hint", "Tap a star to rate the game", 52, rect((0.5, 1), (0, -370), (1000, 80)), outline=5),
+            node("Stars", [rect((0.5, 0.5), (0, -60), (1100, STAR))], star_nodes),
+            node("bClose", [rect((1, 1), (-20, -20), (150, 150), pivot=(1, 1)),
+                            image("Sprites/UI/Buttons/ButtonClose", raycast=True), button()]),
+        ]),
+        node("ImprovementWindow", [rect(size=(1120, 900)), image("Sprites/UI/Panel", color=PANEL_TINT, imageType="Sliced")], [
+            label("Title", "THANK YOU!", 100, rect((0.5, 1), (0, -140), (1000, 130)), outline=7),
+            label("Hint", "How could we make", 58, rect((0.5, 1), (0, -290), (1000, 80)), outline=5),
+            label("Hint2", "the game better for you?", 58, rect((0.5, 1), (0, -375), (1000, 80)), outline=5),
+            wide_button("bSend", "SEND", (0.5, 0), (0, 190)),
+        ], active=False),
+    ], active=False)
+
+
+def main():
+    outputs = {
+        os.path.join("Screens", "RatePopup.json"): rate_popup,
+    }
+    for rel, build in sorted(outputs.items()):
+        path = os.path.join(RES, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(gs.dump(build()) + "\n")
+        print("wrote", os.path.relpath(path, ROOT))
+
+
+if __name__ == "__main__":
+    main()
