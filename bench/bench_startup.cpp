@@ -4,7 +4,10 @@
 //                         (Home entered, screens laid out, the frame drawn and
 //                         finished on the GPU);
 //   BM_LaunchToHomeFrame  the executable itself: exec, dynamic loading, the
-//                         same start-up, one frame, and its exit (an upper bound).
+//                         same start-up, one frame, and its exit (an upper bound);
+//   BM_StartupProgressionCost  the in-process start-up of the shipped scene and,
+//                         interleaved, of the same scene without the wallet and
+//                         the bonus module (its floor): what they add.
 // And the memory a whole level takes:
 //   BM_PeakMemoryOverALevel  the executable plays a scripted level from Play to
 //                         the win screen; peak resident memory of that process.
@@ -15,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +29,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/data/template.h"
 #include "engine/device/device.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render_system.h"
@@ -76,42 +81,112 @@ int RunGame(const std::vector<std::string>& args, long& maxRssKb) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void BM_StartupInProcess(benchmark::State& state) {
+void HeadlessEnv() {
     engine::Log::SetConsole(false);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
+}
+
+// One start-up to the first Home frame from a fresh data folder, in ms; the
+// scene is the shipped one, or `scene` when given. `home`: Home was entered.
+double StartOnce(const engine::Template* scene, bool& home) {
+    std::string data = FreshDir("squad-bench-start");
+    auto t0 = Clock::now();
+    double ms = 0;
+    engine::Device::SetDataDir(data);
+    engine::Device::SetScreenSize(576, 1244);
+    engine::Prefs::Open(data);
+    {
+        engine::EngineOptions o;
+        o.headless = true;
+        o.render = true;
+        o.dataDir = data;
+        o.windowWidth = 576;
+        o.windowHeight = 1244;
+        engine::Engine eng(o);
+        if (scene) {
+            QXBootstrapper::ApplyExecutionOrder();
+            QXBootstrapper::ExecuteQXManager();
+            scene->InstantiateScene(eng.world());
+        } else {
+            squad::Boot(eng);
+        }
+        eng.Frame();
+        if (auto* rs = engine::RenderSystem::Get()) rs->Finish();
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        home = home && QXBehaviour::GAME && QXBehaviour::GAME->state() == Game::States::Home;
+    }
+    engine::Prefs::Close();
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    return ms;
+}
+
+void BM_StartupInProcess(benchmark::State& state) {
+    HeadlessEnv();
     bool home = true;
     for (auto _ : state) {
-        std::string data = FreshDir("squad-bench-start");
-        auto t0 = Clock::now();
-        engine::Device::SetDataDir(data);
-        engine::Device::SetScreenSize(576, 1244);
-        engine::Prefs::Open(data);
-        {
-            engine::EngineOptions o;
-            o.headless = true;
-            o.render = true;
-            o.dataDir = data;
-            o.windowWidth = 576;
-            o.windowHeight = 1244;
-            engine::Engine eng(o);
-            squad::Boot(eng);
-            eng.Frame();
-            if (auto* rs = engine::RenderSystem::Get()) rs->Finish();
-            double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            state.SetIterationTime(ms / 1000.0);
-            home = home && QXBehaviour::GAME && QXBehaviour::GAME->state() == Game::States::Home;
-            state.PauseTiming();
-        }
-        engine::Prefs::Close();
-        std::error_code ec;
-        fs::remove_all(data, ec);
-        state.ResumeTiming();
+        double ms = StartOnce(nullptr, home);
+        state.SetIterationTime(ms / 1000.0);
     }
     if (!home) state.SkipWithError("the first frame did not show Home");
 }
 BENCHMARK(BM_StartupInProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The shipped scene without the wallet and the bonus module: the home
+// screen's offer and coin label stay, with nothing to show.
+std::shared_ptr<engine::Template> SceneWithoutProgression() {
+    auto shipped = engine::Resources::Load<engine::Template>(squad::kGameScene);
+    if (!shipped) return nullptr;
+    engine::Json j = shipped->json;
+    for (auto& root : j["roots"]) {
+        if (root.value("name", "") != "Managers") continue;
+        auto& kids = root["children"];
+        for (auto it = kids.begin(); it != kids.end();) {
+            std::string n = it->value("name", "");
+            it = (n == "CoinModule" || n == "BonusModule") ? kids.erase(it) : it + 1;
+        }
+    }
+    return engine::Template::FromJson(j, "bench-floor-scene");
+}
+
+void BM_StartupProgressionCost(benchmark::State& state) {
+    HeadlessEnv();
+    auto floor = SceneWithoutProgression();
+    if (!floor) {
+        state.SkipWithError("no game scene");
+        return;
+    }
+    bool home = true;
+    std::vector<double> shipped, bare;
+    int i = 0;
+    for (auto _ : state) {
+        // Alternate which goes first, so neither always meets a warm cache.
+        double a = 0, b = 0;
+        if (i++ % 2 == 0) {
+            a = StartOnce(nullptr, home);
+            b = StartOnce(floor.get(), home);
+        } else {
+            b = StartOnce(floor.get(), home);
+            a = StartOnce(nullptr, home);
+        }
+        shipped.push_back(a);
+        bare.push_back(b);
+        state.SetIterationTime(a / 1000.0);
+    }
+    if (!home) state.SkipWithError("the first frame did not show Home");
+    state.counters["shipped_median_ms"] = Median(shipped);
+    state.counters["floor_median_ms"] = Median(bare);
+    state.counters["cost_ms"] = Median(shipped) - Median(bare);
+}
+BENCHMARK(BM_StartupProgressionCost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_LaunchToHomeFrame(benchmark::State& state) {
     long rss = 0;

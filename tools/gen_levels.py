@@ -613,7 +613,7 @@ class Level:
         start = (0.0, 0.0, -26.0)
         m = {"type": "Map", "playerStartPos": "PlayerStart", "initCops": 0, "carSkinIndex": skin if skin is not None else 0,
              "randomSkin": skin is None, "fov": plan["fov"], "isHelicopterMap": self.heli}
-        root = node("Map%d" % self.i, components=[m], children=[
+        root = node("Map%d" % self.i, components=[m] + exclude_bonus(self.heli), children=[
             node("Sun", rot=(52, -32, 0), components=[
                 {"type": "Light", "lightType": "Directional", "color": [1, 0.97, 0.9, 1], "intensity": 1.0}]),
             ground,
@@ -629,6 +629,15 @@ class Level:
                             rows=self.rows, start=start)
         write_json("Maps/Map%d" % self.i, root)
         return self.summary
+
+
+# The saws ride on the car: a helicopter level neither offers nor applies them
+# (the key of "Bonuses/Saw", tools/gen_progression.py).
+SAW_BONUS_KEY = "SAWS"
+
+
+def exclude_bonus(heli):
+    return [{"type": "ExcludeBonus", "bonuses": [SAW_BONUS_KEY]}] if heli else []
 
 
 def readme(summaries):
@@ -663,6 +672,9 @@ def readme(summaries):
         lines.append("| Map%d | %s | %d | %d | %s | %s | %s |" % (
             s["level"], "helicopter" if s["heli"] else "car", s["rows"], s["fov"], s["skin"], crowds, pickups))
     lines += [
+        "",
+        "Helicopter levels carry an `ExcludeBonus` with the saw bonus's key \"%s\" next to their `Map`: they neither" % SAW_BONUS_KEY,
+        "offer nor apply the car's saws.",
         "",
         "The game scene sets `numberMaps` 12 and `ignoreFirstMapRandom` 4 on `ResourcesManager`: past level 12 a",
         "template from Map4 to Map11 is drawn, so the four first levels are never drawn again.",

@@ -109,6 +109,7 @@ def menu_home():
         node("Title", [rect((0.5, 1), (0, -250), (1100, 587), pivot=(0.5, 1)), image("Sprites/UI/TitleLogo")]),
         node("bSetting", [rect((1, 1), (-40, -40), (190, 190), pivot=(1, 1)),
                           image("Sprites/UI/Buttons/ButtonSettings", raycast=True), button()]),
+        coin_counter(),
         round_button("bUpgrades", "Sprites/UI/Buttons/CircleGreen", "Sprites/Icons/Upgrade", "UPGRADES",
                      (0.5, 0), (-300, 860)),
         round_button("bTeam", "Sprites/UI/Buttons/CircleBlue", "Sprites/Icons/Team", "TEAM", (0.5, 0), (300, 860)),
@@ -121,13 +122,66 @@ def menu_home():
         ]),
         label("Hint", "Clear every crowd with your squad!", 50, rect((0.5, 0), (0, 250), (1100, 90)), outline=5),
         # Driven by their own screens; they open over the home screen.
-        node("BonusMenu", [stretch(), {"type": "BMReward"}], active=False),
+        bonus_offer(),
         menu_team(),
     ], active=True)
     return root
 
 
 # ---------------------------------------------------------------------------
+# Wallet and bonus offer (home screen)
+# ---------------------------------------------------------------------------
+
+def coin_counter():
+    """The wallet at the top left: coin icon and the total, which pops on a change."""
+    return node("CoinCounter", [rect((0, 1), (40, -50), (420, 170), pivot=(0, 1)),
+                                image("Sprites/UI/CounterPill", imageType="Sliced"),
+                                {"type": "CoinAnimated", "_scaler": "CoinCounter/Amount",
+                                 "_tCoin": "CoinCounter/Amount/tCoin"}], [
+        node("Icon", [rect((0, 0.5), (85, 0), (130, 130)), image("Sprites/Icons/Coin")]),
+        node("Amount", [rect((0, 0.5), (280, 4), (260, 150))], [
+            label("tCoin", "0", 96, rect(size=(260, 150)), outline=6),
+        ]),
+    ])
+
+
+def bonus_offer():
+    """Two offers side by side in a panel; No thanks takes the Play button's place."""
+    return node("BonusMenu", [stretch(), {"type": "BMReward", "bNoThanks": "BonusMenu/bNoThanks",
+                                          "_content": "BonusMenu/Panel/Content",
+                                          "_pfBonusButton": "UI/BonusButton", "persistence": 2}], [
+        node("Panel", [rect((0.5, 0), (0, 1440), (1160, 800)),
+                       image("Sprites/UI/Panel", color=[1, 1, 1, 0.97], imageType="Sliced")], [
+            label("Title", "FREE BONUS", 92, rect((0.5, 1), (0, -90), (1000, 120)), color=[1, 0.85, 0.25, 1],
+                  outline=7),
+            label("Subtitle", "for your next 2 levels", 52, rect((0.5, 1), (0, -180), (1000, 80)), outline=5),
+            node("Content", [rect((0.5, 0), (0, 300), (1080, 520)),
+                             {"type": "HorizontalLayoutGroup", "spacing": 60, "childAlignment": "MiddleCenter",
+                              "childForceExpandWidth": False, "childForceExpandHeight": False}]),
+        ]),
+        node("bNoThanks", [rect((0.5, 0), (0, 430), (680, 200)),
+                           image("Sprites/UI/Buttons/ButtonGrey", raycast=True, imageType="Sliced"), button()], [
+            label("Label", "NO THANKS", 80, rect(pos=(0, 8), size=(620, 140)), outline=6),
+        ]),
+    ], active=False)
+
+
+def bonus_button():
+    """One offer (template "UI/BonusButton"): icon, name and the rewarded-ad badge; the card is the button."""
+    return node("BonusButton", [rect(size=(480, 500)),
+                                image("Sprites/UI/Buttons/ButtonWhite", color=[0.72, 0.86, 1, 1], raycast=True,
+                                      imageType="Sliced"),
+                                button(disabledColor=[1, 1, 1, 1]),
+                                {"type": "BonusButton", "bActivate": "", "tName": "Name", "iIcon": "Icon"}], [
+        node("Icon", [rect((0.5, 1), (0, -40), (240, 240), pivot=(0.5, 1)), image("Sprites/Icons/Grenade")]),
+        label("Name", "BONUS", 54, rect((0.5, 0), (0, 190), (460, 80)), outline=5),
+        node("Badge", [rect((0.5, 0), (0, 80), (300, 110)), image("Sprites/UI/Buttons/ButtonGreen", imageType="Sliced")], [
+            node("Ad", [rect((0, 0.5), (70, 4), (90, 90)), image("Sprites/Icons/AdVideo")]),
+            label("Label", "GET", 60, rect(pos=(40, 6), size=(160, 90)), outline=5),
+        ]),
+    ])
+
+
 # Team composition (opens over the home screen)
 # ---------------------------------------------------------------------------
 
@@ -391,6 +445,17 @@ def main():
     for name, build in (("MenuHome", menu_home), ("MenuGame", menu_game), ("MenuWin", menu_win),
                         ("MenuLose", menu_lose)):
         path = os.path.join(DEST, name + ".json")
+        with open(path, "w") as f:
+            f.write(dump(build()) + "\n")
+        print("wrote", os.path.relpath(path, ROOT))
+    write_ui_templates()
+
+
+def write_ui_templates():
+    """Pieces the screens instantiate at run time, under resources/UI."""
+    dest = os.path.join(ROOT, "resources", "UI")
+    for name, build in (("BonusButton", bonus_button),):
+        path = os.path.join(dest, name + ".json")
         with open(path, "w") as f:
             f.write(dump(build()) + "\n")
         print("wrote", os.path.relpath(path, ROOT))

@@ -2,6 +2,7 @@
 
 #include "ads/analytics_manager.h"
 #include "engine/core/random.h"
+#include "engine/ui/selectable.h"
 #include "game/data_manager.h"
 #include "game/game.h"
 #include "game/map.h"
@@ -76,7 +77,9 @@ TEST_F(GameTest, FirstFrameEntersHomeAndBuildsTheSavedLevel) {
         EXPECT_FALSE(Shown(g->menuGame.Get()));
         EXPECT_FALSE(Shown(g->menuLose.Get()));
         EXPECT_FALSE(Shown(g->menuWin.Get()));
-        EXPECT_TRUE(Shown(g->menuHome->bonusMenu.Get()));
+        // The bonus offer opens from level 2 on, in Play's place.
+        EXPECT_EQ(Shown(g->menuHome->bonusMenu.Get()), c.level != 1);
+        EXPECT_EQ(Shown(g->menuHome->bPlay.Get()), c.level == 1);
         EXPECT_EQ(Prefs::GetInt("TEAMDOG1", 0), c.level >= 2 ? 1 : 0) << "the team cards the level allows are unlocked";
         EXPECT_EQ(QXBehaviour::PLAYER->resetCount(), 1);
         EXPECT_EQ(g->map()->transform()->parent(), g->transform());
@@ -282,7 +285,7 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         res.WriteJson("Scenes/Game.json", scene);
         // The rigs, the screens and the interface the scene is made of.
         for (const char* f : {"Player", "Cam", "UI", "Materials", "Sprites/UI", "Sprites/World", "Sprites/Icons", "Sprites/Units", "Screens", "Crowds", "Pickups", "Protesters", "Animators", "Units", "Effects", "Weapons",
-                              "Sounds/Vehicle"})
+                              "Sounds/Vehicle", "Bonuses"})
             CopyShippedFolder(res, f);
         if (c.hub)
             for (const char* f : {"QXManager.json", "QXConfigData.json", "Kit/SoundElement.json"}) CopyShipped(res, f);
@@ -299,7 +302,7 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         EXPECT_EQ(g->map() != nullptr, level);
         // The rest of the Home action ran.
         EXPECT_TRUE(Shown(g->menuHome.Get()));
-        EXPECT_TRUE(Shown(g->menuHome->bonusMenu.Get()));
+        EXPECT_TRUE(Shown(g->menuHome->bPlay.Get())) << "level 1: the bonus offer closed at once";
 
         // A whole round goes through without a crash.
         g->SetState(States::Playing);

@@ -211,6 +211,7 @@ TEST_F(MoverTest, NothingMovesBeforePlayOutsidePlayOrOnFoot) {
 
     LogCapture cap;
     Play();
+    mover()->accelationFactor = 1;   // each level start writes the vehicle bonus's values
     EXPECT_TRUE(cap.Contains("Game Started ! from mvt Controller !  , canMove set to True"));
     EXPECT_EQ(cap.Count("Game Started ! from mvt Controller !  , canMove set to True"), 2) << "both movers";
     EXPECT_TRUE(mover()->canMove);

@@ -1,6 +1,7 @@
 // The whole game from a fresh install, driven by the automation script the
 // way a player plays it (tests/screens/scripts/end_to_end.txt): Play on the
-// home screen, level 1 ("Maps/Map0") won, Next, level 2 lost, Retry. Run
+// home screen, level 1 ("Maps/Map0") won, Next, the bonus offer declined,
+// level 2 lost, Retry. Run
 // through the program's own loop, headless and windowed (a scripted run keeps
 // the script's game time in a window too); screenshots of the home, in-game,
 // win and lose screens at 576 x 1244 are kept in the build folder
@@ -110,6 +111,11 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
     Dump win(out + "/3_win.json");
     EXPECT_EQ(win.Field("Canvas/MenuWin/SkillUnlocking/tFill", "Text", "text"), "25%");
     EXPECT_TRUE(win.Active("Canvas/MenuWin/SkillUnlocking"));
+
+    // Home at level 2 opens the bonus offer in Play's place.
+    Dump home2(out + "/4_home.json");
+    EXPECT_TRUE(home2.Active("Canvas/MenuHome/BonusMenu"));
+    EXPECT_FALSE(home2.Active("Canvas/MenuHome/PlayArea/bPlay"));
 
     std::string log = ReadFile(out + "/log.txt");
     EXPECT_NE(log.find("WIN YEEEEEEEEY !!"), std::string::npos);

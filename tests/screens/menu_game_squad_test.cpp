@@ -136,7 +136,7 @@ TEST_F(MenuGameSquadTest, TheOnFootButtonLeavesAndReturnsToTheVehicle) {
 
 TEST_F(MenuGameSquadTest, TheWeaponIconIsChosenOnceWhileTheButtonFiresTheCurrentVehiclesWeapon) {
     Launch();
-    Play();
+    PlayWithWeapons();
     MenuGame* m = menuGame();
     ASSERT_EQ(player()->currentVehicule.Get(), player()->car.Get());
     EXPECT_EQ(m->icon->sprite, m->grenade) << "chosen on the first frame: the car's grenade";
@@ -171,7 +171,7 @@ TEST_F(MenuGameSquadTest, TheWeaponIconIsChosenOnceWhileTheButtonFiresTheCurrent
 
 TEST_F(MenuGameSquadTest, TheSawSpinsOnTheCarAndOnlyCoolsDownOnTheHelicopter) {
     Launch();
-    Play();
+    PlayWithWeapons();
     engine::GameObject* saws = player()->mvtController->Saws.Get();
     ASSERT_NE(saws, nullptr);
     EXPECT_FALSE(saws->activeSelf()) << "hidden when the car is created";
@@ -272,7 +272,7 @@ namespace {
 
 TEST_F(MenuGameSquadTest, TheShippedWeaponsAreAimedAtTheClosestTarget) {
     Launch();
-    Play();
+    PlayWithWeapons();
     EnterZone();
     eng().Advance(0.3);
     engine::Transform* expected = player()->mvtController->ClosestTarget();

@@ -132,7 +132,7 @@ TEST_F(MenuGameTest, WeaponAndSawCooldownsRefillTheirButtonOverTheirDuration) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         Launch();
-        Play();
+        PlayWithWeapons();
         Button* b = (menuGame()->*c.button).Get();
         ASSERT_NE(b, nullptr);
         auto* fill = dynamic_cast<Image*>(b->TargetGraphic());

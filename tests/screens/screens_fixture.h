@@ -19,6 +19,7 @@
 #include "game/game.h"
 #include "kit/boot.h"
 #include "kit/qx_manager.h"
+#include "progression/bonus_module.h"
 #include "screens/menu_game.h"
 #include "screens/menu_home.h"
 #include "screens/menu_lose.h"
@@ -60,6 +61,14 @@ public:
     void Play() {
         game()->SetState(States::Playing);
         eng().Frame();
+    }
+
+    // Into Playing with the weapon and saw bonuses running: they are what
+    // shows those two buttons at a level start.
+    void PlayWithWeapons() {
+        BonusModule::UnlockBonus("WEAPON", BonusModule::FULLY_UNLOCK);
+        BonusModule::UnlockBonus("SAWS", BonusModule::FULLY_UNLOCK);
+        Play();
     }
 
     // A finger down and up on the element's centre, one frame each.
