@@ -78,9 +78,87 @@ def rate_popup():
     ], active=False)
 
 
+# ---------------------------------------------------------------------------
+# Consent popup (a canvas of its own on the kit's hub)
+# ---------------------------------------------------------------------------
+
+GDPR_GREEN = (0.08, 0.33, 0.1, 1)
+
+
+def body(name, value, pos, size=(1000, 90), font=50):
+    return label(name, value, font, rect((0.5, 1), pos, size), outline=5)
+
+
+def consent_switch(name, caption, y):
+    return node(name, [rect((0.5, 1), (0, y), (1000, 130))], [
+        label("Caption", caption, 60, rect((0, 0.5), (300, 0), (600, 100)), align="MiddleLeft", outline=5),
+        node("Toggle", [rect((1, 0.5), (-130, 0), (200, 104)), image("Sprites/UI/ToggleOff", raycast=True),
+                        {"type": "Toggle", "isOn": True, "graphic": "Step3/" + name + "/Toggle/On"}], [
+            node("On", [rect(size=(200, 104)), image("Sprites/UI/ToggleOn")]),
+        ]),
+    ])
+
+
+def gdpr_panel(name, children):
+    return node(name, [rect(size=(1160, 1700)), image("Sprites/UI/Panel", color=PANEL_TINT, imageType="Sliced")],
+                children, active=False)
+
+
+def gdpr_popup():
+    return node("GdprPopup", [
+        stretch(),
+        {"type": "Canvas", "sortingOrder": 50},
+        {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1248, 2688],
+         "matchWidthOrHeight": 0.5},
+    ], [
+        node("Shade", [stretch(), image(color=DIM, raycast=True)]),
+        gdpr_panel("Step1", [
+            label("Title", "YOUR PRIVACY", 100, rect((0.5, 1), (0, -140), (1000, 130)), outline=7),
+            body("Body", "[GAME] uses your data", (0, -330)),
+            body("Body2", "to measure how the game is played", (0, -420)),
+            body("Body3", "and to show you relevant ads.", (0, -510)),
+            body("Body4", "You can change this at any time.", (0, -650)),
+            wide_button("bAccept", "ACCEPT", (0.5, 0), (0, 420), sprite="Sprites/UI/Buttons/ButtonGreen",
+                        outline=GDPR_GREEN),
+            wide_button("bNo", "NO THANKS", (0.5, 0), (0, 170), sprite="Sprites/UI/Buttons/ButtonGrey",
+                        outline=(0.2, 0.22, 0.3, 1)),
+        ]),
+        gdpr_panel("Step2", [
+            label("Title", "OUR PARTNERS", 100, rect((0.5, 1), (0, -130), (1000, 130)), outline=7),
+            body("Body", "These partners measure and serve ads.", (0, -280)),
+            body("Body2", "Tap one to read its privacy policy.", (0, -360)),
+            node("Privacies", [rect((0.5, 1), (0, -430), (1080, 640), pivot=(0.5, 1)),
+                               {"type": "GridLayoutGroup", "cellSize": [250, 130], "spacing": 20,
+                                "childAlignment": "UpperCenter", "constraintCount": 4}]),
+            wide_button("bAccept", "ACCEPT", (0.5, 0), (0, 420), sprite="Sprites/UI/Buttons/ButtonGreen",
+                        outline=GDPR_GREEN),
+            wide_button("bNext", "NEXT", (0.5, 0), (0, 170), sprite="Sprites/UI/Buttons/ButtonGrey",
+                        outline=(0.2, 0.22, 0.3, 1)),
+        ]),
+        gdpr_panel("Step3", [
+            label("Title", "YOUR CHOICE", 100, rect((0.5, 1), (0, -140), (1000, 130)), outline=7),
+            body("Body", "Choose what your data is used for.", (0, -320)),
+            consent_switch("Analytics", "Analytics", -520),
+            consent_switch("Ads", "Personalised ads", -700),
+            wide_button("bAccept", "ACCEPT", (0.5, 0), (0, 420), sprite="Sprites/UI/Buttons/ButtonGreen",
+                        outline=GDPR_GREEN),
+            wide_button("bBack", "BACK", (0.5, 0), (0, 170), sprite="Sprites/UI/Buttons/ButtonGrey",
+                        outline=(0.2, 0.22, 0.3, 1)),
+        ]),
+    ], active=False)
+
+
+def privacy_button():
+    return node("PrivacyButton", [rect(size=(250, 130)), image("Sprites/UI/Buttons/ButtonBlue", raycast=True), button()], [
+        label("Label", "Partner", 40, rect(size=(230, 110)), outline=4),
+    ], active=False)
+
+
 def main():
     outputs = {
         os.path.join("Screens", "RatePopup.json"): rate_popup,
+        os.path.join("UI", "GdprPopup.json"): gdpr_popup,
+        os.path.join("UI", "PrivacyButton.json"): privacy_button,
     }
     for rel, build in sorted(outputs.items()):
         path = os.path.join(RES, rel)
