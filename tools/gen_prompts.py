@@ -154,10 +154,53 @@ def privacy_button():
     ], active=False)
 
 
+# ---------------------------------------------------------------------------
+# Tutorial hand (over every screen; no image takes pointer hits)
+# ---------------------------------------------------------------------------
+
+HAND = 300
+# The fingertip lies at (95, 36) of the 240-pixel sprite, from its top left:
+# the hand's pivot sits there, so the hand's position is the fingertip's.
+TIP = (95 / 240, 1 - 36 / 240)
+
+CLICK_CONTROLLER = {
+    "type": "AnimatorController",
+    "parameters": [{"name": "Click", "type": "Trigger"}],
+    "clips": [
+        {"name": "Idle", "length": 1, "loop": True},
+        # The ring behind the fingertip swells once (a negative tap dips outwards).
+        {"name": "Click", "length": 0.3, "loop": False,
+         "pose": {"kind": "tap", "amplitude": -2, "bones": {"body": "Ring"}}},
+    ],
+    "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Click", "clip": "Click", "loop": False}],
+    "transitions": [
+        {"from": "Any", "to": "Click", "conditions": [{"param": "Click", "op": "If"}], "duration": 0,
+         "canTransitionToSelf": True},
+        {"from": "Click", "to": "Idle", "hasExitTime": True, "exitTime": 1, "duration": 0},
+    ],
+    "defaultState": "Idle",
+}
+
+
+def finger():
+    # The hand itself carries the component: the pulse scales it about its
+    # pivot, the fingertip, so the tip stays exactly on the pointer.
+    return node("Finger", [
+        rect((0.5, 0.5), (0, 0), (HAND, HAND), pivot=TIP),
+        {"type": "Finger", "animateFinger": True, "animateClick": True, "alwaysShow": False,
+         "firstLvlOnly": True, "finger": ".", "offset": [0, 0, 0], "clickAnimator": "."},
+        {"type": "Animator", "controllerData": CLICK_CONTROLLER},
+    ], [
+        node("Ring", [rect(TIP, (0, 0), (170, 170)), image("Sprites/UI/TapRing", color=[1, 1, 1, 0.8])]),
+        node("Picture", [stretch(), image("Sprites/Icons/TutorialHand")]),
+    ])
+
+
 def main():
     outputs = {
         os.path.join("Screens", "RatePopup.json"): rate_popup,
         os.path.join("UI", "GdprPopup.json"): gdpr_popup,
+        os.path.join("UI", "Finger.json"): finger,
         os.path.join("UI", "PrivacyButton.json"): privacy_button,
     }
     for rel, build in sorted(outputs.items()):
