@@ -12,11 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/input.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/template.h"
 #include "engine/device/device.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/screen.h"
 #include "kit/qx_bootstrapper.h"
 #include "kit/qx_manager.h"
 
@@ -100,6 +102,21 @@ protected:
     std::unique_ptr<TempDir> data_ = std::make_unique<TempDir>("squad-data");
     std::unique_ptr<engine::Engine> engine_;
 };
+
+// A finger down and up on the element's centre, one frame each, through the
+// event system.
+inline bool TapOn(engine::Engine& e, engine::Component* c) {
+    engine::Vector2 p;
+    if (!c || !engine::ui::ScreenCenterOf(c->gameObject(), p)) {
+        ADD_FAILURE() << "not on screen";
+        return false;
+    }
+    engine::Input::PointerDown(p.x, p.y);
+    e.Frame();
+    engine::Input::PointerUp(p.x, p.y);
+    e.Frame();
+    return true;
+}
 
 // Every object named `name`, survivors and scene.
 inline int CountObjects(engine::World& w, const std::string& name) {

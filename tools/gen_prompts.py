@@ -196,11 +196,56 @@ def finger():
     ])
 
 
+# ---------------------------------------------------------------------------
+# Widgets (templates only: no screen uses them yet)
+# ---------------------------------------------------------------------------
+
+# H-gate: three columns, a top and a bottom row, neutral in the middle.
+GEAR_COLUMN = 200
+GEAR_ROW = 220
+GEAR_SLOTS = [("0", 0, 0), ("1", -1, 1), ("2", -1, -1), ("3", 0, 1), ("4", 0, -1), ("5", 1, 1), ("6", 1, -1)]
+
+
+def ui_gear():
+    slots = [node(n, [rect(pos=(c * GEAR_COLUMN, r * GEAR_ROW), size=(150, 150)),
+                      image("Sprites/UI/Buttons/CircleGrey" if n != "0" else "Sprites/UI/Buttons/CircleWhite",
+                            raycast=True), button()],
+                  [label("Label", "N" if n == "0" else n, 64, rect(size=(140, 140)), outline=5)])
+             for n, c, r in GEAR_SLOTS]
+    return node("UiGear", [rect(size=(640, 720)), image("Sprites/UI/PanelDark", imageType="Sliced"),
+                           {"type": "UiGear"}], [
+        node("Gate", [rect(size=(2 * GEAR_COLUMN + 40, 40)), image(color=[0, 0, 0, 0.5])]),
+        node("GPositions", [stretch()], slots),
+        node("ILever", [rect(size=(110, 110)), image("Sprites/UI/JoystickKnob")]),
+        node("IKmh", [rect((0.5, 1), (0, 80), (400, 208)), image("Sprites/UI/CounterPill")], [
+            label("TKmh", "0", 110, rect(size=(360, 180)), outline=7),
+        ]),
+    ])
+
+
+def ui_joystick():
+    return node("UiJoystick", [stretch(), {"type": "UiJoystick", "isStatic": False, "iBg": "IBg", "iPoint": "IBg/IPoint"}], [
+        node("IBg", [rect(size=(400, 400)), image("Sprites/UI/JoystickBase", color=[1, 1, 1, 0.85])], [
+            node("IPoint", [rect(size=(180, 180)), image("Sprites/UI/JoystickKnob")]),
+        ]),
+    ])
+
+
+def ui_shiny_effect():
+    return node("UIShinyEffect", [rect(size=(760, 260)), image("Sprites/UI/Buttons/ButtonWide"), {"type": "RectMask"}], [
+        node("Shine", [rect((0, 0.5), (-300, 0), (120, 400)), image(color=[1, 1, 1, 0.35]),
+                       {"type": "UIShinyEffect"}]),
+    ])
+
+
 def main():
     outputs = {
         os.path.join("Screens", "RatePopup.json"): rate_popup,
         os.path.join("UI", "GdprPopup.json"): gdpr_popup,
         os.path.join("UI", "Finger.json"): finger,
+        os.path.join("UI", "UiGear.json"): ui_gear,
+        os.path.join("UI", "UiJoystick.json"): ui_joystick,
+        os.path.join("UI", "UIShinyEffect.json"): ui_shiny_effect,
         os.path.join("UI", "PrivacyButton.json"): privacy_button,
     }
     for rel, build in sorted(outputs.items()):

@@ -72,18 +72,7 @@ public:
     }
 
     // A finger down and up on the element's centre, one frame each.
-    bool Tap(engine::Component* c) {
-        engine::Vector2 p;
-        if (!c || !engine::ui::ScreenCenterOf(c->gameObject(), p)) {
-            ADD_FAILURE() << "not on screen";
-            return false;
-        }
-        engine::Input::PointerDown(p.x, p.y);
-        eng().Frame();
-        engine::Input::PointerUp(p.x, p.y);
-        eng().Frame();
-        return true;
-    }
+    bool Tap(engine::Component* c) { return squad_test::TapOn(eng(), c); }
 
     static bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
     static bool Shown(const engine::GameObject* go) { return go && go->activeInHierarchy(); }

@@ -43,18 +43,7 @@ protected:
         gdpr()->Show([this] { ++actions; });
         eng().Frame();
     }
-    bool Click(engine::Component* c) {
-        engine::Vector2 p;
-        if (!c || !engine::ui::ScreenCenterOf(c->gameObject(), p)) {
-            ADD_FAILURE() << "not on screen";
-            return false;
-        }
-        engine::Input::PointerDown(p.x, p.y);
-        eng().Frame();
-        engine::Input::PointerUp(p.x, p.y);
-        eng().Frame();
-        return true;
-    }
+    bool Click(engine::Component* c) { return squad_test::TapOn(eng(), c); }
     // The step shown ("" when the popup is hidden).
     std::string Step() {
         if (!gdpr()->canvas->gameObject()->activeSelf()) return "";
