@@ -102,7 +102,13 @@ Impl::~Impl() {
 }
 
 void Impl::CreateWorld() {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4,096 manifolds and algorithms up front
+    // (about 4 MB); a level needs a few hundred, and the pools fall back to
+    // the heap when they run out.
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config = std::make_unique<btDefaultCollisionConfiguration>(info);
     dispatcher = std::make_unique<Dispatcher>(config.get(), this);
     broadphase = std::make_unique<btDbvtBroadphase>();
     filter = std::make_unique<BroadphaseFilter>();
