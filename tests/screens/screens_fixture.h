@@ -25,6 +25,7 @@
 #include "screens/menu_lose.h"
 #include "screens/menu_win.h"
 #include "sdk/mediation_sdk.h"
+#include "settings/qx_rate_popup.h"
 #include "squad_harness.h"
 
 namespace screens_test {
@@ -46,6 +47,9 @@ public:
                        {"banner", {{"loadLatency", 0.2}}}};
         script.merge_patch(mediationPatch);
         sdk::MediationSdk::SetScript({{"mediation", script}});
+        // A player who has rated already: from level 3 on the prompt would
+        // otherwise cover the home screen.
+        QXRatePopup::SetRatePopupDone(true);
         EXPECT_TRUE(squad::Boot(eng()));
         eng().Frame();
         return game();
