@@ -6,8 +6,9 @@
 //   BM_LaunchToHomeFrame  the executable itself: exec, dynamic loading, the
 //                         same start-up, one frame, and its exit (an upper bound);
 //   BM_StartupProgressionCost  the in-process start-up of the shipped scene and,
-//                         interleaved, of the same scene without the wallet and
-//                         the bonus module (its floor): what they add.
+//                         interleaved, of the same scene without the progression
+//                         pieces (wallet, bonus and skin modules, skin menus,
+//                         chest room: its floor): what they add.
 // And the memory a whole level takes:
 //   BM_PeakMemoryOverALevel  the executable plays a scripted level from Play to
 //                         the win screen; peak resident memory of that process.
@@ -140,19 +141,26 @@ double Median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// The shipped scene without the wallet and the bonus module: the home
-// screen's offer and coin label stay, with nothing to show.
+// The shipped scene without the wallet, the bonus and skin modules, the skin
+// menus and the chest room: the home screen's offer and coin label stay, with
+// nothing to show.
 std::shared_ptr<engine::Template> SceneWithoutProgression() {
     auto shipped = engine::Resources::Load<engine::Template>(squad::kGameScene);
     if (!shipped) return nullptr;
     engine::Json j = shipped->json;
-    for (auto& root : j["roots"]) {
-        if (root.value("name", "") != "Managers") continue;
-        auto& kids = root["children"];
-        for (auto it = kids.begin(); it != kids.end();) {
-            std::string n = it->value("name", "");
-            it = (n == "CoinModule" || n == "BonusModule") ? kids.erase(it) : it + 1;
+    auto drop = [](engine::Json& list, std::initializer_list<const char*> names) {
+        for (auto it = list.begin(); it != list.end();) {
+            std::string n = it->value("name", it->value("template", ""));
+            bool gone = false;
+            for (const char* x : names) gone = gone || n == x;
+            it = gone ? list.erase(it) : it + 1;
         }
+    };
+    drop(j["roots"], {"Screens/ChestRoom"});
+    for (auto& root : j["roots"]) {
+        std::string n = root.value("name", "");
+        if (n == "Managers") drop(root["children"], {"CoinModule", "BonusModule", "SkinModule"});
+        if (n == "Canvas") drop(root["children"], {"Screens/MenuSkins"});
     }
     return engine::Template::FromJson(j, "bench-floor-scene");
 }

@@ -38,6 +38,9 @@ void MenuHome::Start() {
 }
 
 void MenuHome::OnPlay() {
+    bool taken = false;
+    beforePlay.Raise(taken);
+    if (taken) return;
     screens::ShowInterstitial([] {
         if (Game* g = GAME.Get()) g->SetState(Game::States::Playing);
     });

@@ -2,6 +2,7 @@
 // The home screen: Play (through an interstitial), settings, the upgrade
 // screen and the team screen; it carries the bonus offer and the team screen
 // that Game drives on each return home.
+#include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "game/a_menu.h"
 
@@ -21,6 +22,11 @@ public:
     engine::Ref<engine::GameObject> upgradeScene;
     engine::Ref<BMReward> bonusMenu;
     engine::Ref<MenuTeam> menuTeam;
+
+    // Raised by a Play click before the level starts; a listener that takes
+    // the click over (the chest room, when one is due) sets the flag, and the
+    // level does not start.
+    engine::Event<bool&> beforePlay;
 
     static void Reflect(engine::TypeBuilder<MenuHome>& t);
 

@@ -349,7 +349,8 @@ VCAMS = [
 
 def camera_rig():
     write_json("Cam/CameraRig", node("Cam", components=[{"type": "Cam", "qxCamera": "Camera"}], children=[
-        node("Camera", (0, 54, -53), (63.4, 0, 0), tag="MainCamera", components=[
+        # The pose at scene load is the chest room's: raised by 10 it frames the row of chests.
+        node("Camera", (0, 6, -30), (6, 0, 0), tag="MainCamera", components=[
             {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.5, "farClipPlane": 400, "backgroundColor": [0.55, 0.72, 0.9, 1]},
             {"type": "CameraBrain", "defaultBlend": {"style": "EaseInOut", "time": 1.0}},
             {"type": "AudioListener"},

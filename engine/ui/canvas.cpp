@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/data/codecs.h"
+#include "engine/render/camera.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
@@ -159,7 +160,7 @@ std::vector<Canvas*> Canvas::Active() {
 std::vector<Canvas*> Canvas::RootsTopFirst() {
     std::vector<CanvasEntry> roots;
     for (auto& e : Registry())
-        if (e.canvas->isActiveAndEnabled() && e.canvas->isRootCanvas()) roots.push_back(e);
+        if (e.canvas->isActiveAndEnabled() && e.canvas->isRootCanvas() && !e.canvas->isWorldSpace()) roots.push_back(e);
     std::stable_sort(roots.begin(), roots.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
         if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder > b.canvas->sortingOrder;
         return a.seq > b.seq;
@@ -254,6 +255,11 @@ void Canvas::Draw(OverlaySink& sink) {
     ctx.sink = &sink;
     ctx.screenHeight = static_cast<float>(sink.ScreenHeight());
     ctx.canvasScale = scaleFactor();
+    if (isWorldSpace()) {
+        ctx.worldCamera = Camera::main();
+        if (!ctx.worldCamera) return;
+        ctx.canvasScale = 1.f;
+    }
     DrawNode(gameObject(), ctx);
 }
 

@@ -8,7 +8,7 @@
 // part of its root.
 //
 // Template:
-//   {"type": "Canvas", "sortingOrder": 10}
+//   {"type": "Canvas", "sortingOrder": 10}            ("renderMode": "WorldSpace": see below)
 //   {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
 //    "referenceResolution": [1248, 2688], "screenMatchMode": "MatchWidthOrHeight",
 //    "matchWidthOrHeight": 0}
@@ -24,8 +24,13 @@ namespace engine {
 
 class RectTransform;
 
-enum class RenderMode { ScreenSpaceOverlay };
-ENGINE_NAMED_ENUM(RenderMode, {"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay})
+// WorldSpace: the canvas is a flat object in the 3D scene. Its RectTransform
+// keeps its own size and place (units of its transform, so a scale of 0.01
+// makes 100 canvas units one metre); its graphics are projected through the
+// main camera and drawn with the overlays, over the 3D scene, nothing drawn
+// behind the camera. It takes no pointer events.
+enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+ENGINE_NAMED_ENUM(RenderMode, {"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay}, {"WorldSpace", RenderMode::WorldSpace})
 
 class CanvasScaler;
 
@@ -37,6 +42,7 @@ public:
     static void Reflect(TypeBuilder<Canvas>& t);
 
     bool isRootCanvas() const;
+    bool isWorldSpace() const { return renderMode == RenderMode::WorldSpace; }
     // Canvas units to screen pixels (from the CanvasScaler, else 1).
     float scaleFactor() const;
     // Size of the canvas rectangle in canvas units.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/data/codecs.h"
+#include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -40,6 +41,12 @@ void Graphic::Emit(ui::DrawContext& ctx, const Texture* tex, const std::vector<u
     std::vector<OverlayVertex> v(tris.size());
     for (size_t i = 0; i < tris.size(); ++i) {
         Vector4 w = m * Vector4(tris[i].position.x, tris[i].position.y, 0.f, 1.f);
+        if (ctx.worldCamera) {
+            Vector3 s = ctx.worldCamera->WorldToScreenPoint(Vector3(w));
+            // A triangle reaching behind the camera would fold across the screen.
+            if (!(s.z > 0.f)) return;
+            w = Vector4(s.x, s.y, 0.f, 1.f);
+        }
         v[i].position = {w.x, ctx.screenHeight - w.y};
         v[i].uv = tris[i].uv;
         v[i].color = col;

@@ -19,6 +19,7 @@ namespace engine {
 
 class RectTransform;
 class Canvas;
+class Camera;
 
 namespace ui {
 // One draw of a canvas: where the triangles go and what applies to them.
@@ -28,6 +29,7 @@ struct DrawContext {
     const ScreenRect* clip = nullptr;  // RectMask clip, top-left pixels
     float screenHeight = 0.f;
     float canvasScale = 1.f;           // canvas units to pixels
+    const Camera* worldCamera = nullptr;   // world-space canvas: projects through it
 };
 // A vertex in the element's rect-local space (relative to the pivot).
 struct LocalVertex {

@@ -27,7 +27,7 @@ Canvas* RectTransform::DrivingCanvas() const {
         canvasLooked_ = true;
     }
     Canvas* c = cachedCanvas_.Get();
-    return c && c->isRootCanvas() ? c : nullptr;
+    return c && c->isRootCanvas() && !c->isWorldSpace() ? c : nullptr;
 }
 
 void RectTransform::SetCanvas(Canvas* c) {

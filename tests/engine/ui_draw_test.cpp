@@ -4,6 +4,7 @@
 
 #include "ui_fixture.h"
 
+#include "engine/ui/event_system.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
@@ -165,6 +166,55 @@ TEST_F(UiDrawTest, MasksGroupsAndTints) {
     eng().Frame();
     sink = Draw();
     EXPECT_NEAR(sink.calls[1].v[0].color.r, 1.f, 1e-5f);
+}
+
+} // namespace
+
+namespace {
+
+// A world-space canvas 10 m in front of the main camera: 200 x 100 canvas
+// units at a scale of 0.01, so a 2 m x 1 m image.
+class WorldCanvasTest : public UiDrawTest {
+public:
+    void SetUp() override {
+        UiDrawTest::SetUp();
+        Load({{"name", "Cam"}, {"tag", "MainCamera"}, {"components", Json::array({{{"type", "Camera"}, {"fieldOfView", 60}}})}});
+        Json canvas = Node("World",
+                           Json::array({Centered(0, 0, 200, 100), {{"type", "Canvas"}, {"renderMode", "WorldSpace"}, {"sortingOrder", -5}}}),
+                           Json::array({Node("Icon", Json::array({Centered(0, 0, 200, 100), {{"type", "Image"}, {"raycastTarget", true}}}))}));
+        canvas["transform"] = {{"position", {0, 0, 10}}, {"scale", {0.01, 0.01, 0.01}}};
+        Load(canvas);
+        eng().Frame();
+    }
+    static void Bounds(const Call& c, Vector2& lo, Vector2& hi) {
+        lo = Vector2(1e9f);
+        hi = Vector2(-1e9f);
+        for (auto& v : c.v) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+        }
+    }
+};
+
+TEST_F(WorldCanvasTest, ItsGraphicsAreProjectedThroughTheMainCamera) {
+    auto sink = Draw();
+    ASSERT_EQ(sink.calls.size(), 1u);
+    Vector2 lo, hi;
+    Bounds(sink.calls[0], lo, hi);
+    // 1 m tall at 10 m with a 60 degree field: 1 / (2 tan 30 * 10) of the screen height.
+    float h = 2688.f / (2.f * std::tan(glm::radians(30.f)) * 10.f);
+    EXPECT_NEAR(hi.y - lo.y, h, 1.f);
+    EXPECT_NEAR(hi.x - lo.x, 2 * h, 1.f);
+    EXPECT_NEAR((lo.x + hi.x) / 2, 624.f, 1.f);
+    EXPECT_NEAR((lo.y + hi.y) / 2, 1344.f, 1.f);
+    EXPECT_EQ(Find("World")->transform()->position(), Vector3(0, 0, 10)) << "the canvas keeps its place in the world";
+}
+
+TEST_F(WorldCanvasTest, NothingBehindTheCameraIsDrawnAndNoPointerHitsIt) {
+    EXPECT_EQ(EventSystem::RaycastTop({624.f, 1344.f}), nullptr);
+    Find("World")->transform()->SetPosition({0, 0, -10});
+    eng().Frame();
+    EXPECT_TRUE(Draw().calls.empty());
 }
 
 } // namespace

@@ -285,7 +285,8 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         res.WriteJson("Scenes/Game.json", scene);
         // The rigs, the screens and the interface the scene is made of.
         for (const char* f : {"Player", "Cam", "UI", "Materials", "Sprites/UI", "Sprites/World", "Sprites/Icons", "Sprites/Units", "Screens", "Crowds", "Pickups", "Protesters", "Animators", "Units", "Effects", "Weapons",
-                              "Sounds/Vehicle", "Bonuses"})
+                              "Sounds/Vehicle", "Bonuses", "Chests",
+                              "Sprites/Skins"})
             CopyShippedFolder(res, f);
         if (c.hub)
             for (const char* f : {"QXManager.json", "QXConfigData.json", "Kit/SoundElement.json"}) CopyShipped(res, f);
