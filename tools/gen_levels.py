@@ -22,6 +22,7 @@ import random
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
 
 LEVEL_COUNT = 12
+SHOWCASE_LAYER = 11   # the upgrade showcase (tools/gen_squad_content.py) has its own camera
 HELI_LEVELS = (4, 9)
 HELI_HEIGHT = 22.0
 STREET_WIDTH = 14.0
@@ -351,7 +352,8 @@ def camera_rig():
     write_json("Cam/CameraRig", node("Cam", components=[{"type": "Cam", "qxCamera": "Camera"}], children=[
         # The pose at scene load is the chest room's: raised by 10 it frames the row of chests.
         node("Camera", (0, 6, -30), (6, 0, 0), tag="MainCamera", components=[
-            {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.5, "farClipPlane": 400, "backgroundColor": [0.55, 0.72, 0.9, 1]},
+            {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.5, "farClipPlane": 400, "backgroundColor": [0.55, 0.72, 0.9, 1],
+             "cullingMask": ~(1 << SHOWCASE_LAYER)},
             {"type": "CameraBrain", "defaultBlend": {"style": "EaseInOut", "time": 1.0}},
             {"type": "AudioListener"},
         ]),

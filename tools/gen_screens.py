@@ -423,6 +423,86 @@ def menu_lose():
     ], active=False)
 
 
+# ---------------------------------------------------------------------------
+# Unit upgrades
+# ---------------------------------------------------------------------------
+
+# The showcase camera draws the unit in the upper half; the screen lays its
+# arrows beside it and its stats and buttons below it.
+UPGRADE_UNIT_Y = 1640
+UPGRADE_STATS = [("Speed", "SPEED"), ("Health", "HEALTH"), ("Power", "POWER")]
+
+
+def ad_badge(name):
+    """The rewarded-ad badge on a button's top right corner; it pulses from its rest scale."""
+    return node(name, [rect((1, 1), (-30, -24), (130, 130)), image("Sprites/Icons/AdVideo")])
+
+
+def stat_row(kind, caption, y):
+    """Icon, caption and bar; the preview of the next level lies under the fill."""
+    bar = "StatsPanel/%s/Bar" % kind
+    filled = dict(imageType="Filled", fillMethod="Horizontal", fillOrigin=0, fillAmount=0)
+    return node(kind, [rect((0, 0.5), (40, y), (720, 130), pivot=(0, 0.5))], [
+        node("Icon", [rect((0, 0.5), (64, 0), (120, 120)), image("Sprites/Icons/Stat" + kind)]),
+        label("Caption", caption, 40, rect((0, 1), (150, -4), (400, 50), pivot=(0, 1)), align="MiddleLeft", outline=4),
+        node("Bar", [rect((0, 0), (150, 14), (560, 56), pivot=(0, 0)), image("Sprites/UI/StatBarBg")], [
+            node("added" + kind, [stretch(), image("Sprites/UI/StatBarPreview", **filled)]),
+            node("barFiller" + kind, [stretch(), image("Sprites/UI/StatBarFill", **filled)]),
+        ]),
+    ]), bar
+
+
+def menu_upgrade():
+    comp = {"type": "MenuUpgrade", "bBack": "bBack", "bNext": "bNext", "bPrevious": "bPrevious",
+            "bUnlock": "bUnlock", "tUnlock": "bUnlock/tUnlock", "unlockIcon": "bUnlock/AdBadge",
+            "bUpgrade": "bUpgrade", "buttonUpgradeAdsIcon": "bUpgrade/AdBadge",
+            "characterScroll": "CharacterScroll", "upgradeIcon": "StatsPanel/Next/upgradeIcon",
+            "CheckIcon": "bUnlock/CheckIcon", "IDSlot": [], "slot": [], "slotImageUnit": [], "ButtonTeam": []}
+    rows = []
+    for n, (kind, caption) in enumerate(UPGRADE_STATS):
+        row, bar = stat_row(kind, caption, 150 - n * 150)
+        rows.append(row)
+        comp["barFiller" + kind] = bar + "/barFiller" + kind
+        comp["added" + kind] = bar + "/added" + kind
+    arrow = "Sprites/UI/Buttons/ButtonNext"
+    return node("MenuUpgrade", [stretch(), comp], [
+        # Takes the touches meant for what lies behind; the showcase shows through.
+        node("Blocker", [stretch(), {"type": "RaycastArea"}]),
+        node("bBack", [rect((0, 1), (40, -50), (190, 190), pivot=(0, 1)),
+                       image("Sprites/UI/Buttons/ButtonBack", raycast=True), button()]),
+        label("Title", "UPGRADES", 110, rect((0.5, 1), (0, -145), (800, 160)), outline=8),
+        # Both arrows draw the same sprite; the previous one rests turned half a turn.
+        dict(node("bPrevious", [rect((0, 0), (140, UPGRADE_UNIT_Y), (200, 200)), image(arrow, raycast=True), button()]),
+             transform={"rotation": [0, 0, 180]}),
+        node("bNext", [rect((1, 0), (-140, UPGRADE_UNIT_Y), (200, 200)), image(arrow, raycast=True), button()]),
+        node("StatsPanel", [rect((0.5, 0), (0, 960), (1140, 560)), image("Sprites/UI/Panel", color=[1, 1, 1, 0.96],
+                                                                         imageType="Sliced")], rows + [
+            node("Next", [rect((1, 0.5), (-190, 0), (300, 460))], [
+                label("Caption", "NEXT", 48, rect((0.5, 1), (0, -40), (300, 70)), color=[1, 0.85, 0.25, 1], outline=5),
+                node("Frame", [rect((0.5, 0.5), (0, -30), (260, 260)), image("Sprites/UI/UnitCard")]),
+                node("upgradeIcon", [rect((0.5, 0.5), (0, -30), (220, 220)), image("Sprites/Upgrades/Cop1")]),
+            ]),
+        ]),
+        # Left for a strip of unit pictures; the screen hides it.
+        node("CharacterScroll", [rect((0.5, 0), (0, 720), (1100, 160))]),
+        node("bUnlock", [rect((0.5, 0), (-290, 440), (520, 210)),
+                         image("Sprites/UI/Buttons/ButtonOrange", raycast=True, imageType="Sliced"),
+                         button(disabledColor=[0.62, 0.66, 0.78, 0.9])], [
+            label("tUnlock", "UNLOCK", 76, rect(pos=(0, 12), size=(480, 140)), outline=7,
+                  outline_color=[0.45, 0.2, 0.02, 1]),
+            ad_badge("AdBadge"),
+            node("CheckIcon", [rect((1, 1), (-30, -24), (120, 120)), image("Sprites/Icons/Check")], active=False),
+        ]),
+        node("bUpgrade", [rect((0.5, 0), (290, 440), (520, 210)),
+                          image("Sprites/UI/Buttons/ButtonGreen", raycast=True, imageType="Sliced"), button()], [
+            node("Glyph", [rect((0, 0.5), (90, 10), (120, 120)), image("Sprites/Icons/Upgrade")]),
+            label("Label", "LEVEL UP", 58, rect(pos=(40, 12), size=(340, 140)), outline=7,
+                  outline_color=[0.08, 0.33, 0.1, 1]),
+            ad_badge("AdBadge"),
+        ], active=False),
+    ], active=False)
+
+
 def dump(n, depth=0):
     """One line per component, children indented: readable and diff-friendly."""
     pad = "  " * depth
@@ -443,7 +523,7 @@ def dump(n, depth=0):
 def main():
     os.makedirs(DEST, exist_ok=True)
     for name, build in (("MenuHome", menu_home), ("MenuGame", menu_game), ("MenuWin", menu_win),
-                        ("MenuLose", menu_lose)):
+                        ("MenuLose", menu_lose), ("MenuUpgrade", menu_upgrade)):
         path = os.path.join(DEST, name + ".json")
         with open(path, "w") as f:
             f.write(dump(build()) + "\n")

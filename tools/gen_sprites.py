@@ -2648,5 +2648,45 @@ LEFT_OUT += [
 ]
 
 
+# --- Unit upgrades: the next upgrade of each unit ----------------------------
+# The showcase models carry a gold chest badge from level 1 and red shoulder
+# pads at level 2; each picture shows the unit with that part beside it.
+
+def upgrade_badge():
+    """Level 1: the gold chest badge with a star."""
+    a = Art()
+    shield = Poly(path([(56, 54), (86, 54)], quad_bez((86, 54), (88, 80), (71, 94), 10),
+                       quad_bez((71, 94), (54, 80), (56, 54), 10)), 2.5)
+    a.add(shield, V(54, 94, *GOLD), lw=1.2)
+    a.add(Poly(star_pts(71, 70, 9, 4.2), 1.2), V(60, 80, "#FFFFFF", "#FFE9A0"), lw=0.6)
+    a.add(Str([(61, 59), (66, 59)], 2.2), col(WHITE, 0.7), line=False)
+    return a
+
+
+def upgrade_pads():
+    """Level 2: a pair of red shoulder pads with gold studs."""
+    a = Art()
+    for cx in (62, 82):
+        dome = Poly(path([(cx - 10, 86)], quad_bez((cx - 10, 86), (cx - 11, 60), (cx, 58), 10),
+                         quad_bez((cx, 58), (cx + 11, 60), (cx + 10, 86), 10)), 2)
+        a.add(dome, V(58, 86, "#FF7A6E", "#C9242A"), lw=1.1)
+        a.add(RR(cx - 10, 82, cx + 10, 90, 2.5), V(82, 90, *GOLD), lw=0.8)
+        a.add(Circ(cx, 70, 2.6), V(67, 73, *GOLD), lw=0.6)
+        a.add(Str([(cx - 5, 63), (cx - 2, 61)], 2), col(WHITE, 0.6), line=False)
+    return a
+
+
+def art_upgrade(unit_art, level):
+    a = xf_art(unit_art(), 0.74, -12, -10)
+    return a.extend(upgrade_badge() if level == 1 else upgrade_pads())
+
+
+for _n, _f, _d in UNITS:
+    reg("Upgrades/%s1" % _n, 224, 224, "Upgrade screen: the %s's first upgrade (gold badge), shown as the next upgrade." % _d,
+        (lambda f: lambda: art_image(224, 224, art_upgrade(f, 1)))(_f))
+    reg("Upgrades/%s2" % _n, 224, 224, "Upgrade screen: the %s's second upgrade (red shoulder pads), shown as the next upgrade." % _d,
+        (lambda f: lambda: art_image(224, 224, art_upgrade(f, 2)))(_f))
+
+
 if __name__ == "__main__":
     sys.exit(main(sys.argv[1:]))

@@ -2,6 +2,7 @@
 """Generates the squad and crowd content: unit, protester, crowd, pickup and
 effect templates, their animator controllers and materials, all built from
 primitives. Run from the repository root; the output is committed."""
+import copy
 import json
 import os
 import random
@@ -136,15 +137,26 @@ def quadruped(body_mat, head_mat, length, height, ears_mat=None, tail=True):
     return [body, leg("LegL", -0.16, -length * 0.3), leg("LegR", 0.16, -length * 0.3)]
 
 
+# Where each body carries its chest badge and its shoulder pads (on the torso
+# pivot): x of a pad, y, z of the badge, y, z of the pads, pad scale.
+UPGRADE_FIT = {
+    "Dog": (0.13, -0.06, 0.5, 0.27, 0.2, (0.18, 0.12, 0.22)),
+    "Bear": (0.14, -0.08, 0.7, 0.28, 0.35, (0.2, 0.12, 0.24)),
+    "Goose": (0.26, 0.12, 0.35, 0.27, 0, (0.14, 0.08, 0.16)),
+}
+HUMAN_FIT = (0.3, 0.42, 0.18, 0.55, 0, (0.18, 0.12, 0.18))
+
+
 def upgrade_parts(kind):
     """Visuals per upgrade level: base badge, a level-1 piece, a level-2 piece."""
     gold = mat("Gold", [1.0, 0.8, 0.15, 1])
     silver = mat("Silver", [0.8, 0.82, 0.88, 1])
     red = mat("UpgradeRed", [0.85, 0.1, 0.1, 1])
-    base = prim("Base", "Box", silver, (0, 0.42, 0.18), (0.12, 0.12, 0.03))
-    up1 = prim("Upgrade1", "Box", gold, (0, 0.42, 0.18), (0.16, 0.16, 0.04), active=False)
-    up2 = pivot("Upgrade2", (0, 0, 0), [prim("ShoulderL", "Sphere", red, (-0.3, 0.55, 0), (0.18, 0.12, 0.18)),
-                                        prim("ShoulderR", "Sphere", red, (0.3, 0.55, 0), (0.18, 0.12, 0.18))], active=False)
+    px, by, bz, py, pz, ps = UPGRADE_FIT.get(kind, HUMAN_FIT)
+    base = prim("Base", "Box", silver, (0, by, bz), (0.12, 0.12, 0.03))
+    up1 = prim("Upgrade1", "Box", gold, (0, by, bz), (0.16, 0.16, 0.04), active=False)
+    up2 = pivot("Upgrade2", (0, 0, 0), [prim("ShoulderL", "Sphere", red, (-px, py, pz), ps),
+                                        prim("ShoulderR", "Sphere", red, (px, py, pz), ps)], active=False)
     return [base, up1, up2]
 
 
@@ -214,6 +226,11 @@ def gen_units():
     for (name, t, look, scale, speed, stop, lerp, health, damage, attack, stats) in units:
         write("Units/" + name, unit(name, t, look, scale, speed, stop, lerp, health, damage, attack, stats,
                                     radius=0.55 if name in ("Bear", "Giant") else 0.4))
+        # The upgrade screen's showcase shows the same model, upgrade parts included.
+        UNIT_LOOKS[name] = copy.deepcopy(look)
+
+
+UNIT_LOOKS = {}
 
 
 # ---------------------------------------------------------------- protesters
@@ -373,8 +390,69 @@ def gen_effects():
                       burst("Dust", [0.85, 0.8, 0.7, 0.7], 8, [0.5, 1.2], [0.4, 0.7], [0.3, 0.5], -0.1)], 1.0)
 
 
+# ---------------------------------------------------------------- upgrade showcase
+
+SHOWCASE_LAYER = 11   # drawn only by the showcase camera
+SHOWCASE_SPACING = 5.0   # between two units along x: one unit fills the view
+# UnitId order: name, unlock key, model scale, (speed, health, power), level-1 and level-2 additions
+SHOWCASE_UNITS = [
+    ("Cop", "", 1.0, (0.45, 0.40, 0.40), (0.10, 0.10, 0.10), (0.25, 0.20, 0.25)),
+    ("Dog", "UNLOCKDOG", 1.3, (0.80, 0.25, 0.35), (0.10, 0.10, 0.15), (0.15, 0.25, 0.30)),
+    ("Shield", "UNLOCKSHIELD", 1.0, (0.30, 0.75, 0.30), (0.05, 0.10, 0.15), (0.10, 0.20, 0.30)),
+    ("Bear", "UNLOCKBEAR", 1.15, (0.50, 0.60, 0.70), (0.10, 0.15, 0.10), (0.20, 0.25, 0.20)),
+    ("Goose", "UNLOCKGOOSE", 1.25, (0.70, 0.20, 0.30), (0.10, 0.10, 0.10), (0.20, 0.25, 0.25)),
+    ("Giant", "UNLOCKGIANT", 1.1, (0.20, 0.85, 0.80), (0.05, 0.05, 0.10), (0.15, 0.10, 0.20)),
+]
+
+
+def on_layer(node, layer):
+    node["layer"] = layer
+    for child in node.get("children", []):
+        on_layer(child, layer)
+    return node
+
+
+def gen_showcase():
+    """Showcase/UpgradeScene: the upgrade screen's 3D showcase, a root of the game
+    scene kept inactive far below every level, seen by its own camera."""
+    stage = mat("ShowcaseStage", [0.2, 0.3, 0.55, 1])
+    plinth = mat("ShowcasePlinth", [0.9, 0.92, 0.97, 1])
+    rim = mat("ShowcaseRim", [1.0, 0.78, 0.2, 1], emission=[0.25, 0.18, 0.02])
+    capsules = []
+    for i, (name, key, scale, base, up1, up2) in enumerate(SHOWCASE_UNITS):
+        cname = "Capsule%d" % i
+        x = i * SHOWCASE_SPACING
+        model = {"name": "Model", "transform": {"position": [0, 0.3, 0], "rotation": [0, 200, 0],
+                                                "scale": [scale, scale, scale]},
+                 "components": [{"type": "Animator", "controller": "Animators/Units/" + name}],
+                 "children": copy.deepcopy(UNIT_LOOKS[name])}
+        capsule = {"type": "Capsule", "unlocked": i == 0, "offset": x, "unlockName": key, "upgradeName": name,
+                   "speed": base[0], "health": base[1], "power": base[2],
+                   "baseAbility": cname + "/Model/Body/Base", "upgrade_1": cname + "/Model/Body/Upgrade1",
+                   "upgrade_2": cname + "/Model/Body/Upgrade2",
+                   "upgrade_1Sprite": "Sprites/Upgrades/%s1" % name, "upgrade_2Sprite": "Sprites/Upgrades/%s2" % name,
+                   "upgradeStats_1": list(up1), "upgradeStats_2": list(up2)}
+        capsules.append(on_layer({"name": cname, "transform": {"position": [x, 0, 0]}, "components": [capsule],
+                                  "children": [prim("Plinth", "Cylinder", plinth, (0, 0.15, 0), (1.8, 0.15, 1.8)),
+                                               prim("Rim", "Cylinder", rim, (0, 0.02, 0), (2.0, 0.02, 2.0)),
+                                               model]}, SHOWCASE_LAYER))
+    width = SHOWCASE_SPACING * (len(SHOWCASE_UNITS) + 1)
+    root = {"name": "UpgradeScene", "active": False, "transform": {"position": [0, -1000, 0]},
+            "children": [
+                {"name": "KeyLight", "transform": {"rotation": [38, 25, 0]},
+                 "components": [{"type": "Light", "lightType": "Directional", "color": [1, 0.97, 0.92, 1], "intensity": 1.1}]},
+                prim("Stage", "Box", stage, (width / 2 - SHOWCASE_SPACING, -0.1, 0), (width + 10, 0.2, 30)),
+                {"name": "UnlockCam", "transform": {"position": [0, 1.56, -9], "rotation": [8, 0, 0]},
+                 "components": [{"type": "Camera", "fieldOfView": 36, "nearClipPlane": 0.3, "farClipPlane": 60,
+                                 "depth": 1, "clearFlags": "Skybox", "backgroundColor": [0.3, 0.5, 0.85, 1],
+                                 "cullingMask": 1 << SHOWCASE_LAYER}]},
+            ] + capsules}
+    write("Showcase/UpgradeScene", on_layer(root, SHOWCASE_LAYER))
+
+
 def main():
     gen_units()
+    gen_showcase()
     gen_protesters()
     gen_crowds()
     gen_pickups()

@@ -284,7 +284,7 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         SetNumberMaps(scene, c.numberMaps);
         res.WriteJson("Scenes/Game.json", scene);
         // The rigs, the screens and the interface the scene is made of.
-        for (const char* f : {"Player", "Cam", "UI", "Materials", "Sprites/UI", "Sprites/World", "Sprites/Icons", "Sprites/Units", "Screens", "Crowds", "Pickups", "Protesters", "Animators", "Units", "Effects", "Weapons",
+        for (const char* f : {"Player", "Cam", "UI", "Materials", "Sprites/UI", "Sprites/World", "Sprites/Icons", "Sprites/Units", "Sprites/Upgrades", "Screens", "Showcase", "Crowds", "Pickups", "Protesters", "Animators", "Units", "Effects", "Weapons",
                               "Sounds/Vehicle", "Bonuses", "Chests",
                               "Sprites/Skins"})
             CopyShippedFolder(res, f);

@@ -68,9 +68,9 @@ TEST_F(NavigationTest, UpgradesReplacesTheHomeScreenAndTeamOpensOverIt) {
     Launch();
     MenuHome* home = menuHome();
     ASSERT_TRUE(home->menuUpgrade) << "the scene gives the home screen its upgrade screen";
-    engine::GameObject* scene = engine::World::Current()->CreateObject("UpgradeScene");
-    scene->SetActive(false);
-    home->upgradeScene.Reset(scene);
+    engine::GameObject* scene = home->upgradeScene.Get();
+    ASSERT_NE(scene, nullptr) << "and its showcase";
+    ASSERT_FALSE(scene->activeSelf());
 
     ASSERT_TRUE(Tap(home->bTeam.Get()));
     EXPECT_TRUE(Shown(home->menuTeam.Get()));
@@ -83,7 +83,7 @@ TEST_F(NavigationTest, UpgradesReplacesTheHomeScreenAndTeamOpensOverIt) {
     EXPECT_FALSE(Shown(home));
     EXPECT_EQ(game()->state(), States::Home);
 
-    // Its back button is the way home: the player is never left on an empty screen.
+    // Its back button is the way home.
     auto* back = home->menuUpgrade->transform()->Find("bBack");
     ASSERT_NE(back, nullptr);
     ASSERT_TRUE(Tap(back->gameObject()->GetComponent<engine::Button>()));

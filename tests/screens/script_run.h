@@ -81,7 +81,7 @@ struct Dump {
     // The screen shown, by the canvas child that is active.
     std::string Screen() const {
         std::string shown;
-        for (const char* s : {"MenuHome", "MenuGame", "MenuWin", "MenuLose"})
+        for (const char* s : {"MenuHome", "MenuGame", "MenuWin", "MenuLose", "MenuUpgrade"})
             if (Active(std::string("Canvas/") + s)) shown += shown.empty() ? s : std::string("+") + s;
         return shown;
     }
