@@ -84,8 +84,12 @@ def node(name, components, children=None, active=True):
     return n
 
 
-def label(name, value, size, rt, **kw):
-    return node(name, [rt, text(value, size, **kw)])
+def label(name, value, size, rt, tr=False, **kw):
+    """A text; `tr` makes it a translated label whose authored text is the key."""
+    comps = [rt, text(value, size, **kw)]
+    if tr:
+        comps.append({"type": "I18nElement"})
+    return node(name, comps)
 
 
 # ---------------------------------------------------------------------------
@@ -96,7 +100,7 @@ def round_button(name, sprite, icon, caption, anchor, pos, size=230):
     """A round coloured button with an icon and a caption below it."""
     return node(name, [rect(anchor, pos, (size, size)), image(sprite, raycast=True), button()], [
         node("Icon", [rect(size=(size * 0.62, size * 0.62)), image(icon)]),
-        label("Caption", caption, 54, rect((0.5, 0), (0, -48), (420, 80))),
+        label("Caption", caption, 54, rect((0.5, 0), (0, -48), (420, 80)), tr=True),
     ])
 
 
@@ -116,11 +120,11 @@ def menu_home():
         node("PlayArea", [rect((0.5, 0), (0, 430), (900, 320))], [
             node("bPlay", [rect(size=(840, 288)), image("Sprites/UI/Buttons/ButtonPlay", raycast=True), button()], [
                 node("Glyph", [rect((0, 0.5), (130, 8), (150, 150)), image("Sprites/Icons/Glyphs/GlyphPlay")]),
-                label("Label", "PLAY", 140, rect(pos=(60, 10), size=(560, 200)), outline=8,
+                label("Label", "PLAY", 140, rect(pos=(60, 10), size=(560, 200)), tr=True, outline=8,
                       outline_color=[0.08, 0.33, 0.1, 1]),
             ]),
         ]),
-        label("Hint", "Clear every crowd with your squad!", 50, rect((0.5, 0), (0, 250), (1100, 90)), outline=5),
+        label("Hint", "Clear every crowd with your squad!", 50, rect((0.5, 0), (0, 250), (1100, 90)), tr=True, outline=5),
         # Driven by their own screens; they open over the home screen.
         bonus_offer(),
         menu_team(),
@@ -152,16 +156,16 @@ def bonus_offer():
                                           "_pfBonusButton": "UI/BonusButton", "persistence": 2}], [
         node("Panel", [rect((0.5, 0), (0, 1440), (1160, 800)),
                        image("Sprites/UI/Panel", color=[1, 1, 1, 0.97], imageType="Sliced")], [
-            label("Title", "FREE BONUS", 92, rect((0.5, 1), (0, -90), (1000, 120)), color=[1, 0.85, 0.25, 1],
+            label("Title", "FREE BONUS", 92, rect((0.5, 1), (0, -90), (1000, 120)), tr=True, color=[1, 0.85, 0.25, 1],
                   outline=7),
-            label("Subtitle", "for your next 2 levels", 52, rect((0.5, 1), (0, -180), (1000, 80)), outline=5),
+            label("Subtitle", "for your next 2 levels", 52, rect((0.5, 1), (0, -180), (1000, 80)), tr=True, outline=5),
             node("Content", [rect((0.5, 0), (0, 300), (1080, 520)),
                              {"type": "HorizontalLayoutGroup", "spacing": 60, "childAlignment": "MiddleCenter",
                               "childForceExpandWidth": False, "childForceExpandHeight": False}]),
         ]),
         node("bNoThanks", [rect((0.5, 0), (0, 430), (680, 200)),
                            image("Sprites/UI/Buttons/ButtonGrey", raycast=True, imageType="Sliced"), button()], [
-            label("Label", "NO THANKS", 80, rect(pos=(0, 8), size=(620, 140)), outline=6),
+            label("Label", "NO THANKS", 80, rect(pos=(0, 8), size=(620, 140)), tr=True, outline=6),
         ]),
     ], active=False)
 
@@ -177,7 +181,7 @@ def bonus_button():
         label("Name", "BONUS", 54, rect((0.5, 0), (0, 190), (460, 80)), outline=5),
         node("Badge", [rect((0.5, 0), (0, 80), (300, 110)), image("Sprites/UI/Buttons/ButtonGreen", imageType="Sliced")], [
             node("Ad", [rect((0, 0.5), (70, 4), (90, 90)), image("Sprites/Icons/AdVideo")]),
-            label("Label", "GET", 60, rect(pos=(40, 6), size=(160, 90)), outline=5),
+            label("Label", "GET", 60, rect(pos=(40, 6), size=(160, 90)), tr=True, outline=5),
         ]),
     ])
 
@@ -212,7 +216,7 @@ def team_card(unit_id, kind, caption, key, level):
         {"type": "MenuTeamUnit", "ID": unit_id, "name": key, "Ads": path + "/AdVideo",
          "BannerLevel": path + "/LevelBanner", "Lock": path + "/Lock"},
     ], [
-        label("Name", caption, 50, rect((0.5, 1), (0, -50), (320, 80)), outline=5),
+        label("Name", caption, 50, rect((0.5, 1), (0, -50), (320, 80)), tr=True, outline=5),
         node("Icon", [rect(pos=(0, -10), size=(250, 250)), image("Sprites/Units/" + kind)]),
         node("Lock", [rect(pos=(0, -10), size=(140, 140)), image("Sprites/Icons/Lock")]),
         node("LevelBanner", [rect((0.5, 0), (0, 58), (300, 96)), image("Sprites/UI/LevelBanner")], [
@@ -243,11 +247,11 @@ def menu_team():
          "slotAvailable": [None, None, None], "slotImage": slots, "slotActive": [False, False, False],
          "AllButton": cards},
     ], [
-        label("Title", "TEAM", 130, rect((0.5, 1), (0, -130), (1000, 180), pivot=(0.5, 1)), outline=8),
+        label("Title", "TEAM", 130, rect((0.5, 1), (0, -130), (1000, 180), pivot=(0.5, 1)), tr=True, outline=8),
         node("Slots", [rect((0.5, 1), (0, -340), (1236, 580), pivot=(0.5, 1)),
                        image("Sprites/UI/Panel", imageType="Sliced")],
              [team_slot(i) for i in range(3)]),
-        label("Hint", "Drag a unit into a slot", 56, rect((0.5, 1), (0, -975), (1150, 90)), outline=5),
+        label("Hint", "Drag a unit into a slot", 56, rect((0.5, 1), (0, -975), (1150, 90)), tr=True, outline=5),
         node("characterBox", [rect((0.5, 1), (0, -1040), (1180, 980), pivot=(0.5, 1)),
                               {"type": "GridLayoutGroup", "cellSize": list(TEAM_CARD), "spacing": 40,
                                "childAlignment": "UpperCenter", "constraintCount": 3}],
@@ -282,7 +286,7 @@ def spawn_holder(kind, caption):
                 ], active=False),
             ]),
         ]),
-        label("Caption", caption, 46, rect((0.5, 0), (0, 36), (TILE + 20, 64)), outline=5),
+        label("Caption", caption, 46, rect((0.5, 0), (0, 36), (TILE + 20, 64)), tr=True, outline=5),
     ])
 
 
@@ -339,7 +343,7 @@ def menu_game():
             counter_pill("CopCounter", "tCopNumber", False),
             node("bSkip", [rect((1, 1), (-40, -60), (320, 160), pivot=(1, 1)),
                            image("Sprites/UI/Buttons/ButtonSkip", raycast=True), button()], [
-                label("Label", "SKIP", 44, rect((0.5, 0), (-20, -30), (300, 70)), outline=5),
+                label("Label", "SKIP", 44, rect((0.5, 0), (-20, -30), (300, 70)), tr=True, outline=5),
             ], active=False),
         ]),
         weapon_button("bSaw", "Sprites/Icons/Saw", (-160, BANNER + 1020)),
@@ -379,13 +383,13 @@ def menu_win():
         shade(),
         node("Rays", [rect((0.5, 0.5), (0, 640), (1400, 1400)), image("Sprites/UI/WinRays", color=[1, 0.95, 0.6, 0.55])]),
         node("Banner", [rect((0.5, 0.5), (0, 760), (1150, 368)), image("Sprites/UI/BannerWin")], [
-            label("Title", "VICTORY!", 120, rect(pos=(0, 30), size=(800, 160)), outline=8,
+            label("Title", "VICTORY!", 120, rect(pos=(0, 30), size=(800, 160)), tr=True, outline=8,
                   outline_color=[0.45, 0.22, 0.02, 1]),
         ]),
-        label("Subtitle", "Level complete", 64, rect((0.5, 0.5), (0, 470), (1100, 100)), outline=6),
+        label("Subtitle", "Level complete", 64, rect((0.5, 0.5), (0, 470), (1100, 100)), tr=True, outline=6),
         node("SkillUnlocking", [rect((0.5, 0.5), (0, -80), (900, 880))], [
             node("Card", [stretch(), image("Sprites/UI/Panel", color=[1, 1, 1, 0.96], imageType="Sliced")]),
-            label("Caption", "NEW UNIT", 76, rect((0.5, 1), (0, -110), (800, 110)), color=[1, 0.85, 0.25, 1],
+            label("Caption", "NEW UNIT", 76, rect((0.5, 1), (0, -110), (800, 110)), tr=True, color=[1, 0.85, 0.25, 1],
                   outline=7),
             node("Picture", [rect((0.5, 0.5), (0, -10), (460, 460))], [
                 node("iFillBack", [stretch(), image("Sprites/Units/Cop", color=[0.1, 0.12, 0.22, 0.8])]),
@@ -396,7 +400,7 @@ def menu_win():
         ]),
         node("bNext", [rect((0.5, 0), (0, 330), (760, 261)), image("Sprites/UI/Buttons/ButtonPlay", raycast=True),
                        button()], [
-            label("Label", "NEXT", 120, rect(pos=(-40, 10), size=(500, 180)), outline=8,
+            label("Label", "NEXT", 120, rect(pos=(-40, 10), size=(500, 180)), tr=True, outline=8,
                   outline_color=[0.08, 0.33, 0.1, 1]),
             node("Glyph", [rect((1, 0.5), (-150, 8), (130, 130)), image("Sprites/Icons/Glyphs/GlyphNext")]),
         ]),
@@ -407,17 +411,17 @@ def menu_lose():
     return node("MenuLose", [stretch(), {"type": "MenuLose", "bRetry": "bRetry"}], [
         shade(),
         node("Banner", [rect((0.5, 0.5), (0, 700), (1150, 368)), image("Sprites/UI/BannerLose")], [
-            label("Title", "DEFEAT", 120, rect(pos=(0, 30), size=(800, 160)), outline=8,
+            label("Title", "DEFEAT", 120, rect(pos=(0, 30), size=(800, 160)), tr=True, outline=8,
                   outline_color=[0.35, 0.04, 0.06, 1]),
         ]),
         node("Picture", [rect((0.5, 0.5), (0, 130), (520, 520)), image("Sprites/Units/Cop",
                                                                         color=[0.55, 0.58, 0.7, 1])], [
             node("Cross", [rect((1, 0), (-70, 70), (220, 220)), image("Sprites/Icons/Close")]),
         ]),
-        label("Subtitle", "Your squad was overwhelmed", 64, rect((0.5, 0.5), (0, -260), (1150, 100)), outline=6),
+        label("Subtitle", "Your squad was overwhelmed", 64, rect((0.5, 0.5), (0, -260), (1150, 100)), tr=True, outline=6),
         node("bRetry", [rect((0.5, 0), (0, 420), (780, 270)), image("Sprites/UI/Buttons/ButtonWide", raycast=True),
                         button()], [
-            label("Label", "RETRY", 120, rect(pos=(0, 12), size=(600, 180)), outline=8,
+            label("Label", "RETRY", 120, rect(pos=(0, 12), size=(600, 180)), tr=True, outline=8,
                   outline_color=[0.45, 0.2, 0.02, 1]),
         ]),
     ], active=False)

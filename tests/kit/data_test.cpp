@@ -161,8 +161,8 @@ TEST_F(PlayerDataTest, EveryKeyReadsItsDefaultOnAFreshStore) {
     EXPECT_EQ(d.GetPlayerSample(), "");
     EXPECT_FALSE(d.HasPlayerSample());
     EXPECT_TRUE(d.GetVorlaneRevenue().empty());
-    EXPECT_EQ(d.GetLanguage(), "EN");
-    EXPECT_FALSE(d.HasLanguage());
+    // The hub's language manager stores the first launch's language at start-up.
+    EXPECT_TRUE(d.HasLanguage());
     EXPECT_TRUE(d.GetGdprAds());
     EXPECT_TRUE(d.GetGdprAnalytics());
     EXPECT_EQ(d.GetInterstitialsNb(), 0);
