@@ -4,6 +4,8 @@
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "game/game.h"
 #include "kit/boot.h"
 
 int main(int argc, char** argv) {
@@ -15,9 +17,15 @@ int main(int argc, char** argv) {
             return 0;
         }
         std::fprintf(stderr, "%s\n%s\n", error.c_str(), engine::Usage().c_str());
-        return 2;
+        return engine::kExitUsage;
     }
     return engine::RunApp(options, [](engine::Engine& engine) {
+        engine::Hooks().gameState = [] {
+            static const char* names[] = {"None", "Home", "Playing", "Lose", "Win"};
+            Game* game = engine::World::Current() ? engine::World::Current()->FindObjectOfType<Game>() : nullptr;
+            int s = game ? static_cast<int>(game->state()) : 0;
+            return std::string(s >= 0 && s <= 4 ? names[s] : "None");
+        };
         return squad::Boot(engine);
     });
 }

@@ -9,15 +9,11 @@
 
 int DataManager::GetLevel() const { return ADataManager::GetInt(LEVEL, DEFAULT_LEVEL); }
 
-int DataManager::NextLevel() {
-    int level = GetLevel();
-    int next = level == INT_MAX ? level : level + 1;   // a damaged store must not overflow
-    ADataManager::SetInt(LEVEL, next);
-    return next;
-}
+int DataManager::NextLevel() { return ADataManager::IncrementInt(LEVEL, DEFAULT_LEVEL); }
 
 int DataManager::PrevLevel() {
-    int prev = std::max(DEFAULT_LEVEL, GetLevel() - 1);
+    int level = GetLevel();
+    int prev = level > DEFAULT_LEVEL ? level - 1 : DEFAULT_LEVEL;
     ADataManager::SetInt(LEVEL, prev);
     return prev;
 }

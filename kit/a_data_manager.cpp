@@ -1,5 +1,6 @@
 #include "kit/a_data_manager.h"
 
+#include <climits>
 #include <set>
 
 #include "engine/core/engine.h"
@@ -11,6 +12,12 @@ void ADataManager::DeleteKey(const std::string& key) { Prefs::DeleteKey(GetKey(k
 
 int ADataManager::GetInt(const std::string& key, int defaultValue) { return Prefs::GetInt(GetKey(key), defaultValue); }
 void ADataManager::SetInt(const std::string& key, int value) { Prefs::SetInt(GetKey(key), value); }
+int ADataManager::IncrementInt(const std::string& key, int defaultValue) {
+    int v = GetInt(key, defaultValue);
+    if (v < INT_MAX) ++v;
+    SetInt(key, v);
+    return v;
+}
 float ADataManager::GetFloat(const std::string& key, float defaultValue) { return Prefs::GetFloat(GetKey(key), defaultValue); }
 void ADataManager::SetFloat(const std::string& key, float value) { Prefs::SetFloat(GetKey(key), value); }
 std::string ADataManager::GetString(const std::string& key, const std::string& value) { return Prefs::GetString(GetKey(key), value); }

@@ -20,6 +20,9 @@ public:
 
     static int GetInt(const std::string& key, int defaultValue);
     static void SetInt(const std::string& key, int value);
+    // Adds one and returns the new value; stops at INT_MAX, so a count kept
+    // for years (or a store changed from outside) never overflows.
+    static int IncrementInt(const std::string& key, int defaultValue);
     static float GetFloat(const std::string& key, float defaultValue);
     static void SetFloat(const std::string& key, float value);
     static std::string GetString(const std::string& key, const std::string& value);

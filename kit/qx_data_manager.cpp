@@ -18,10 +18,10 @@ void QXDataManager::Awake() {
 
 int QXDataManager::GetPlayerLaunchCount() const { return ADataManager::GetInt(QX_PLAYER_LAUNCH_COUNT, 0); }
 void QXDataManager::SetPlayerLaunchCount(int amount) { ADataManager::SetInt(QX_PLAYER_LAUNCH_COUNT, amount); }
-void QXDataManager::IncrementPlayerLaunchCount() { SetPlayerLaunchCount(GetPlayerLaunchCount() + 1); }
+void QXDataManager::IncrementPlayerLaunchCount() { ADataManager::IncrementInt(QX_PLAYER_LAUNCH_COUNT, 0); }
 int QXDataManager::GetPlayerGameCount() const { return ADataManager::GetInt(QX_PLAYER_GAME_COUNT, 0); }
 void QXDataManager::SetPlayerGameCount(int amount) { ADataManager::SetInt(QX_PLAYER_GAME_COUNT, amount); }
-void QXDataManager::IncrementPlayerGameCount() { SetPlayerGameCount(GetPlayerGameCount() + 1); }
+void QXDataManager::IncrementPlayerGameCount() { ADataManager::IncrementInt(QX_PLAYER_GAME_COUNT, 0); }
 
 std::string QXDataManager::GetAdvertisingId() const { return ADataManager::GetString(ADVERTISING_ID, ""); }
 void QXDataManager::SetAdvertisingId(const std::string& id) { ADataManager::SetString(ADVERTISING_ID, id); }
@@ -60,14 +60,12 @@ bool QXDataManager::GetGdprAnalytics() const { return ADataManager::GetBool(GDPR
 
 int QXDataManager::GetInterstitialsNb() const { return ADataManager::GetInt(INTERSTITIALS_NB, 0); }
 void QXDataManager::IncrementInterstitialsNb() {
-    int n = GetInterstitialsNb() + 1;
-    ADataManager::SetInt(INTERSTITIALS_NB, n);
+    int n = ADataManager::IncrementInt(INTERSTITIALS_NB, 0);
     CheckMmpEvent(n, _interstitialsWatchedMilestones, "_interstitials_watched");
 }
 int QXDataManager::GetRewardedsNb() const { return ADataManager::GetInt(REWARDEDS_NB, 0); }
 void QXDataManager::IncrementRewardedsNb() {
-    int n = GetRewardedsNb() + 1;
-    ADataManager::SetInt(REWARDEDS_NB, n);
+    int n = ADataManager::IncrementInt(REWARDEDS_NB, 0);
     CheckMmpEvent(n, _rewardedsWatchedMilestones, "_rewardeds_watched");
 }
 

@@ -32,7 +32,7 @@ void QXManager::Awake() {
 
 void QXManager::Start() {
     if (SlotMissing(!dataManager, "dataManager")) return;
-    dataManager->SetPlayerLaunchCount(dataManager->GetPlayerLaunchCount() + 1);
+    dataManager->IncrementPlayerLaunchCount();
     CheckMmpLaunchCountEvent();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +235,24 @@ public:
         WarnType(u, key, "a number");
         return def;
     }
+    // A whole number in [lo, hi]; anything else (1e20, 2.5) warns and gives the default.
+    int Integer(UnitState& u, const std::string& key, int def, int lo, int hi) {
+        Json v = Setting(u, key);
+        if (v.is_null()) return def;
+        if (v.is_number()) {
+            double d = v.get<double>();
+            if (d >= lo && d <= hi && d == std::floor(d)) return static_cast<int>(d);
+        }
+        WarnType(u, key, ("a whole number from " + std::to_string(lo) + " to " + std::to_string(hi)).c_str());
+        return def;
+    }
+    // A number that is zero or more: negative revenues and rewards are refused.
+    double NonNegative(UnitState& u, const std::string& key, double def, bool sequence = false) {
+        double d = Number(u, key, def, sequence);
+        if (d >= 0) return d;
+        WarnType(u, key, "zero or more");
+        return def;
+    }
     std::string Text(UnitState& u, const std::string& key, const std::string& def) {
         Json v = Setting(u, key);
         if (v.is_null()) return def;
@@ -264,7 +283,7 @@ public:
         cfg.consentFlowUserGeography = ConsentFlowUserGeography::Other;
         if (script_.contains("consentGeography")) {
             const Json& g = script_["consentGeography"];
-            if (g.is_number_integer() && g.get<int>() >= 0 && g.get<int>() <= 2) cfg.consentFlowUserGeography = static_cast<ConsentFlowUserGeography>(g.get<int>());
+            if (g.is_number_integer() && g >= 0 && g <= 2) cfg.consentFlowUserGeography = static_cast<ConsentFlowUserGeography>(g.get<int>());
             else if (g == "gdpr") cfg.consentFlowUserGeography = ConsentFlowUserGeography::Gdpr;
             else if (g == "unknown") cfg.consentFlowUserGeography = ConsentFlowUserGeography::Unknown;
             else if (g != "other") engine::Log::Warning(std::string(kTag) + "script: \"consentGeography\" should be \"gdpr\", \"other\", \"unknown\" or 0..2; using \"other\"");
@@ -345,7 +364,7 @@ public:
         std::string format = u.format;
         ErrorInfo err;
         if (!sdkReady) err = {kErrNotInitialised, "The SDK is not initialised"};
-        else if (!fill) err = {static_cast<int>(Number(u, "loadErrorCode", kErrNoFill)), Text(u, "loadErrorMessage", "No fill")};
+        else if (!fill) err = {Integer(u, "loadErrorCode", kErrNoFill, INT_MIN, INT_MAX), Text(u, "loadErrorMessage", "No fill")};
         AdInfo ad;
         if (fill) {
             ad.adUnitIdentifier = unitId;
@@ -354,7 +373,7 @@ public:
             ad.networkPlacement = Text(u, "networkPlacement", "standin-" + unitId);
             ad.creativeIdentifier = Text(u, "creativeId", "creative-" + std::to_string(++u.served));
             double defRevenue = format == kFormatInter ? 0.002 : format == kFormatRewarded ? 0.01 : 0.0003;
-            ad.revenue = Number(u, "revenue", defRevenue, true);
+            ad.revenue = NonNegative(u, "revenue", defRevenue, true);
         }
         Later(latency, [this, unitId, format, fill, err, ad] {
             auto& st = Unit(unitId, format);
@@ -433,7 +452,7 @@ public:
         s.autoClose = Bool(u, "autoClose", headless_);
         s.rewardOn = Bool(u, "reward", true, true);
         s.rewardAt = std::max(0.0, Number(u, "rewardAt", s.duration));
-        s.reward = {Text(u, "rewardLabel", "coins"), static_cast<int>(Number(u, "rewardAmount", 1))};
+        s.reward = {Text(u, "rewardLabel", "coins"), Integer(u, "rewardAmount", 1, 0, INT_MAX)};
         s.clickAt = Number(u, "clickAt", -1);
         s.failAfterDisplayed = Bool(u, "failAfterDisplayed", false);
         s.hiddenTwice = Bool(u, "hiddenTwice", false);

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -111,12 +113,19 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
         } else if (a == "--frames") {
             if (!value(v)) return false;
             uint64_t n;
-            if (!ParseUInt(v, n)) { error = "--frames needs a non-negative integer"; return false; }
+            if (!ParseUInt(v, n) || n > static_cast<uint64_t>(INT64_MAX)) {
+                error = "--frames needs a whole number from 0 to " + std::to_string(INT64_MAX);
+                return false;
+            }
             o.frames = static_cast<int64_t>(n);
         } else if (a == "--seconds") {
             if (!value(v)) return false;
-            try { o.seconds = std::stod(v); } catch (...) { o.seconds = -1; }
-            if (!(o.seconds >= 0)) { error = "--seconds needs a non-negative number"; return false; }
+            size_t used = 0;
+            try { o.seconds = std::stod(v, &used); } catch (...) { o.seconds = -1; }
+            if (used != v.size() || !std::isfinite(o.seconds) || o.seconds < 0) {
+                error = "--seconds needs a finite non-negative number";
+                return false;
+            }
         } else if (a == "--script") { if (!value(o.script)) return false; }
         else if (a == "--log") { if (!value(o.logFile)) return false; }
         else if (a == "--help" || a == "-h") { error = "help"; return false; }
@@ -130,7 +139,7 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
     LogFile logFile;
     if (!o.logFile.empty() && !logFile.Open(o.logFile)) {
         Log::Error("cannot open log file " + o.logFile);
-        return 1;
+        return kExitFailure;
     }
     if (o.headless) {
         // No display and no sound card: the offscreen video driver still gives GL.
@@ -157,11 +166,19 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
         if (!script) {
             Log::Error(err);
             Prefs::Close();
-            return 1;
+            return kExitFailure;
         }
     }
 
     EngineOptions eo;
+    if (const char* r = std::getenv("SQUAD_RESOURCES"); r && *r) eo.resourceRoot = r;
+    std::string resources = eo.resourceRoot.empty() ? std::string(SQUAD_SOURCE_DIR) + "/resources" : eo.resourceRoot;
+    if (!std::filesystem::is_directory(resources, ec)) {
+        Log::Error("resource folder not found: " + resources +
+                   " was searched (set SQUAD_RESOURCES to the folder that holds Scenes/Game.json)");
+        Prefs::Close();
+        return kExitFailure;
+    }
     eo.headless = o.headless;
     eo.render = true;
     eo.dataDir = dataDir;
@@ -186,16 +203,18 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
         Hooks().stickEnd = [] { VirtualJoystick::ScriptRelease(); };
         if (!boot(engine)) {
             Log::Error("start-up failed");
-            exitCode = 1;
+            exitCode = kExitFailure;
         } else {
             using Clock = std::chrono::steady_clock;
             auto last = Clock::now();
             int64_t frames = 0;
+            int scriptErrors = 0;
             while (!engine.quitRequested() && !g_signalQuit) {
                 bool lastFrame = false;
                 if (script && !script->BeforeFrame(engine)) {
                     // Script done: a headless run ends after one more frame, so
                     // input the last commands queued is still handled.
+                    scriptErrors = script->Errors();
                     script.reset();
                     lastFrame = o.headless;
                 }
@@ -259,8 +278,15 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
                 if (o.frames >= 0 && frames >= o.frames) break;
                 if (o.seconds >= 0 && Time::unscaledTimeD() + 1e-9 >= o.seconds) break;
             }
+            if (script) scriptErrors = script->Errors();
+            if (scriptErrors > 0) {
+                // A mistyped script must not pass for a good run.
+                Log::Error("script: " + std::to_string(scriptErrors) + " line(s) could not be carried out");
+                exitCode = kExitScriptErrors;
+            }
         }
         engine.Shutdown();
+        Hooks() = AppHooks();
     }
     Prefs::Close();
     return exitCode;

@@ -36,10 +36,18 @@ struct AppHooks {
     std::function<bool(const std::string& path)> screenshot;
     std::function<bool(Vector2 dir)> stickBegin;
     std::function<void()> stickEnd;
+    // The game's state by name, for the script's dumps.
+    std::function<std::string()> gameState;
     // Called with each SDL window event batch (windowed runs).
     std::function<void(int w, int h)> windowResized;
 };
 AppHooks& Hooks();
+
+// Exit codes of the program.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;       // could not start: resources, scene, log file, script file
+constexpr int kExitUsage = 2;         // bad command line
+constexpr int kExitScriptErrors = 3;  // the run ended, but script lines could not be carried out
 
 // Runs the program: makes the engine, calls `boot` once, loops until quit.
 // Returns the process exit code.

@@ -1,11 +1,19 @@
 #include "engine/app/script.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "engine/app/app.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -15,6 +23,8 @@
 namespace engine {
 
 namespace {
+constexpr int64_t kMaxFrames = INT_MAX;
+
 std::vector<std::string> Split(const std::string& line) {
     std::istringstream ss(line);
     std::vector<std::string> out;
@@ -41,33 +51,106 @@ std::string Rest(const std::string& line, const std::string& cmd) {
 }
 }
 
+// ---- LineReader --------------------------------------------------------
+
+LineReader::LineReader(int fd) : fd_(fd) {
+    if (::pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+    thread_ = std::thread([this] { Run(); });
+}
+
+LineReader::~LineReader() {
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    if (wake_[1] >= 0) {
+        char c = 1;
+        [[maybe_unused]] ssize_t n = ::write(wake_[1], &c, 1);
+    }
+    if (thread_.joinable()) thread_.join();
+    for (int f : wake_)
+        if (f >= 0) ::close(f);
+}
+
+void LineReader::Push(std::string line) {
+    std::unique_lock<std::mutex> l(mutex_);
+    // Hold back while the script is far behind: an endless producer must not
+    // fill the memory.
+    cv_.wait(l, [&] { return stop_ || lines_.size() < kMaxQueued; });
+    if (stop_) return;
+    lines_.push_back(std::move(line));
+    cv_.notify_all();
+}
+
+void LineReader::Run() {
+    std::string partial;
+    char buf[65536];
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            if (stop_) return;
+        }
+        pollfd p[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        int rc = ::poll(p, wake_[0] >= 0 ? 2 : 1, wake_[0] >= 0 ? -1 : 100);
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc < 0 || (p[1].revents & POLLIN)) break;
+        if (rc == 0) continue;
+        if (!(p[0].revents & (POLLIN | POLLHUP))) break;   // not readable at all (closed, invalid)
+        ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            if (!partial.empty()) Push(std::move(partial));
+            break;
+        }
+        size_t from = 0;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buf[i] != '\n') continue;
+            partial.append(buf + from, static_cast<size_t>(i) - from);
+            Push(std::move(partial));
+            partial.clear();
+            from = static_cast<size_t>(i) + 1;
+        }
+        partial.append(buf + from, static_cast<size_t>(n) - from);
+    }
+    std::lock_guard<std::mutex> l(mutex_);
+    eof_ = true;
+    cv_.notify_all();
+}
+
+bool LineReader::Next(std::string& line, bool block) {
+    std::unique_lock<std::mutex> l(mutex_);
+    if (block) cv_.wait(l, [&] { return !lines_.empty() || eof_; });
+    if (lines_.empty()) return false;
+    line = std::move(lines_.front());
+    lines_.pop_front();
+    cv_.notify_all();
+    return true;
+}
+
+bool LineReader::Done() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return eof_ && lines_.empty();
+}
+
+// ---- ScriptRunner --------------------------------------------------------
+
 std::unique_ptr<ScriptRunner> ScriptRunner::FromText(const std::string& text) {
     std::unique_ptr<ScriptRunner> r(new ScriptRunner());
     std::istringstream ss(text);
     std::string line;
     while (std::getline(ss, line)) r->lines_.push_back(line);
-    r->eof_ = true;
+    return r;
+}
+
+std::unique_ptr<ScriptRunner> ScriptRunner::FromFd(int fd) {
+    std::unique_ptr<ScriptRunner> r(new ScriptRunner());
+    r->reader_ = std::make_unique<LineReader>(fd);
     return r;
 }
 
 std::unique_ptr<ScriptRunner> ScriptRunner::FromFile(const std::string& path, std::string& error) {
-    if (path == "-") {
-        std::unique_ptr<ScriptRunner> r(new ScriptRunner());
-        r->streaming_ = true;
-        ScriptRunner* raw = r.get();
-        r->reader_ = std::thread([raw] {
-            std::string line;
-            while (std::getline(std::cin, line)) {
-                std::lock_guard<std::mutex> l(raw->mutex_);
-                raw->lines_.push_back(line);
-                raw->cv_.notify_all();
-            }
-            std::lock_guard<std::mutex> l(raw->mutex_);
-            raw->eof_ = true;
-            raw->cv_.notify_all();
-        });
-        return r;
-    }
+    if (path == "-") return FromFd(STDIN_FILENO);
     std::string text;
     if (!ReadFile(path, text)) {
         error = "cannot read script " + path;
@@ -76,22 +159,48 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromFile(const std::string& path, st
     return FromText(text);
 }
 
-ScriptRunner::~ScriptRunner() {
-    if (reader_.joinable()) reader_.detach();   // blocked on stdin; the process is ending
-}
+ScriptRunner::~ScriptRunner() = default;
 
-bool ScriptRunner::NextLine(std::string& line, bool block) {
-    std::unique_lock<std::mutex> l(mutex_);
-    if (block) cv_.wait(l, [&] { return !lines_.empty() || eof_; });
+bool ScriptRunner::NextLine(std::string& line) {
+    if (reader_) return reader_->Next(line, true);
     if (lines_.empty()) return false;
-    line = lines_.front();
+    line = std::move(lines_.front());
     lines_.pop_front();
     return true;
 }
 
+bool ScriptRunner::Busy() const {
+    return waitUntil_ >= 0 || framesLeft_ > 0 || drag_.active || stickUntil_ >= 0 || tapPending_;
+}
+
 bool ScriptRunner::Finished() const {
-    std::lock_guard<std::mutex> l(mutex_);
-    return eof_ && lines_.empty() && waitUntil_ < 0 && framesLeft_ <= 0 && !drag_.active && stickUntil_ < 0 && !tapPending_;
+    bool inputDone = reader_ ? reader_->Done() : lines_.empty();
+    return inputDone && !Busy();
+}
+
+Json ScriptRunner::Dump(Engine& engine) {
+    Json j = Json::object();
+    j["frame"] = Time::frameCount();
+    j["timeScale"] = Time::timeScale();
+    j["time"] = Time::timeD();
+    j["unscaledTime"] = Time::unscaledTimeD();
+    j["state"] = Hooks().gameState ? Hooks().gameState() : std::string();
+    Json sounds = Json::array();
+    if (AudioSystem* audio = AudioSystem::Get()) {
+        // Plays since the previous dump, as many as the record still holds.
+        const auto& plays = audio->Plays();
+        uint64_t total = audio->PlayCount();
+        uint64_t fresh = std::min<uint64_t>(total - std::min(total, playsDumped_), plays.size());
+        for (size_t i = plays.size() - fresh; i < plays.size(); ++i) {
+            const AudioPlay& p = plays[i];
+            sounds.push_back({{"clip", p.clip}, {"source", p.source}, {"volume", p.volume}, {"pitch", p.pitch},
+                              {"loop", p.loop}, {"oneShot", p.oneShot}, {"time", p.gameTime}});
+        }
+        playsDumped_ = total;
+    }
+    j["sounds"] = sounds;
+    j["objects"] = DumpWorld(engine.world());
+    return j;
 }
 
 void ScriptRunner::EndDrag() {
@@ -132,11 +241,16 @@ bool ScriptRunner::BeforeFrame(Engine& engine) {
     // Run instantaneous commands until one needs frames to pass.
     for (;;) {
         std::string line;
-        if (!NextLine(line, streaming_)) return !Finished();
+        if (!NextLine(line)) return !Finished();
         ++lineNo_;
         Execute(engine, line);
         if (engine.quitRequested()) return false;
-        if (waitUntil_ >= 0 || framesLeft_ > 0 || drag_.active || stickUntil_ >= 0 || tapPending_) return true;
+        // The frame about to run is the first of a `frames N`.
+        if (framesLeft_ > 0) {
+            --framesLeft_;
+            return true;
+        }
+        if (Busy()) return true;
     }
 }
 
@@ -146,14 +260,20 @@ void ScriptRunner::Execute(Engine& engine, const std::string& raw) {
     auto w = Split(line);
     if (w.empty()) return;
     const std::string& cmd = w[0];
-    auto bad = [&](const std::string& why) { Log::Error("script line " + std::to_string(lineNo_) + ": " + why + ": " + raw); };
+    // The line is echoed in its printable form and cut short: a script may
+    // hold anything, and the log must stay readable and bounded.
+    auto bad = [&](const std::string& why) {
+        ++errors_;
+        Log::Error("script line " + std::to_string(lineNo_) + ": " + why + ": " + Log::Printable(raw, kEchoBytes));
+    };
     double a = 0, b = 0, c = 0, d = 0, e = 0;
     if (cmd == "wait") {
         if (w.size() != 2 || !ToDouble(w[1], a) || a < 0) return bad("usage: wait SECONDS");
         waitUntil_ = Time::unscaledTimeD() + a;
     } else if (cmd == "frames") {
-        if (w.size() != 2 || !ToDouble(w[1], a) || a < 0) return bad("usage: frames N");
-        framesLeft_ = static_cast<int>(a);
+        if (w.size() != 2 || !ToDouble(w[1], a) || a < 0 || a != std::floor(a) || a > kMaxFrames)
+            return bad("usage: frames N (a whole number from 0 to " + std::to_string(kMaxFrames) + ")");
+        framesLeft_ = static_cast<int64_t>(a);
     } else if (cmd == "tap") {
         std::string path = Rest(raw, "tap");
         GameObject* go = World::Current() ? World::Current()->Find(path) : nullptr;
@@ -197,13 +317,18 @@ void ScriptRunner::Execute(Engine& engine, const std::string& raw) {
     } else if (cmd == "dump") {
         std::string file = Rest(raw, "dump");
         if (file.empty()) return bad("usage: dump FILE");
-        Json j = DumpWorld(engine.world());
+        Json j = Dump(engine);
         if (file == "-") {
             std::cout << j.dump() << std::endl;
+            if (!std::cout) {
+                std::cout.clear();
+                return bad("cannot write the dump to standard output");
+            }
         } else {
             std::ofstream out(file);
+            if (out) out << j.dump(1) << "\n";
+            if (out) out.close();
             if (!out) return bad("cannot write " + file);
-            out << j.dump(1) << "\n";
         }
     } else if (cmd == "screenshot") {
         std::string file = Rest(raw, "screenshot");

@@ -310,7 +310,9 @@ void AudioSystem::Record(AudioSource* s, const AudioClip& clip, float volumeScal
     p.oneShot = oneShot;
     p.effectiveVolume = s->EffectiveVolume() * volumeScale;
     p.time = Time::unscaledTimeD();
+    p.gameTime = Time::timeD();
     plays_.push_back(std::move(p));
+    ++playCount_;
     while (plays_.size() > kMaxRecordedPlays) plays_.pop_front();
 }
 

@@ -26,6 +26,7 @@ struct AudioPlay {
     bool oneShot = false;
     float effectiveVolume = 1;  // gain sent to the output at the start
     double time = 0;            // unscaled engine time of the request
+    double gameTime = 0;        // scaled (game) time of the request
 };
 
 class AudioSystem : public EngineSystem {
@@ -50,6 +51,8 @@ public:
     // Every request in order, one-shots that the voice cap dropped included.
     const std::deque<AudioPlay>& Plays() const { return plays_; }
     void ClearPlays() { plays_.clear(); }
+    // Plays recorded since the engine started, the ones the record let go included.
+    uint64_t PlayCount() const { return playCount_; }
     // Voices playing now, over all sources (paused ones excluded).
     int PlayingVoiceCount() const;
     // OpenAL source behind a source's clip voice, 0 on the null device.
@@ -114,6 +117,7 @@ private:
     uint32_t nextVoice_ = 1;
     uint64_t startSerial_ = 0;
     std::deque<AudioPlay> plays_;
+    uint64_t playCount_ = 0;
     std::vector<Ref<AudioListener>> listeners_;
     bool enginePaused_ = false;
     mutable bool warnedNoListener_ = false;

@@ -18,19 +18,47 @@ std::string Log::Format(LogLevel level, const std::string& text) {
     return p + text;
 }
 
-std::string Log::Printable(const std::string& text) {
+namespace {
+// Length of the well-formed UTF-8 sequence starting at s[i] (2 to 4), or 0.
+size_t Utf8Sequence(const std::string& s, size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return 0;
+    unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 > 0x9f) || (c == 0xf0 && c1 < 0x90) || (c == 0xf4 && c1 > 0x8f)) return 0;
+    for (size_t k = 1; k < len; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return 0;
+    return len;
+}
+}
+
+std::string Log::Printable(const std::string& text, size_t maxBytes) {
     static const char* hex = "0123456789abcdef";
+    size_t end = std::min(text.size(), maxBytes);
     std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
+    out.reserve(end + 16);
+    size_t i = 0;
+    while (i < end) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f) {
             out += static_cast<char>(c);
+            ++i;
+            continue;
         }
+        size_t len = c >= 0x80 ? Utf8Sequence(text, i) : 0;
+        if (len && i + len <= end) {
+            out.append(text, i, len);
+            i += len;
+            continue;
+        }
+        if (len) break;   // a character cut by the limit
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+        ++i;
     }
+    if (i < text.size()) out += "... (" + std::to_string(text.size() - i) + " more bytes)";
     return out;
 }
 

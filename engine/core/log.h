@@ -23,8 +23,10 @@ public:
     // Stderr echo is on by default; tests and headless runs may switch it off.
     static void SetConsole(bool on);
 
-    // Outside text (keys, addresses) shown on one line: control bytes as \xNN.
-    static std::string Printable(const std::string& text);
+    // Outside text (keys, addresses, script lines) shown on one line: control
+    // bytes and bytes that are not UTF-8 as \xNN. Past `maxBytes` of the
+    // input the rest is replaced by a note of how much was left out.
+    static std::string Printable(const std::string& text, size_t maxBytes = std::string::npos);
 
     // "[I] text", "[W] text", "[E] text"
     static std::string Format(LogLevel level, const std::string& text);

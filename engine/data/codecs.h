@@ -2,6 +2,7 @@
 // How each field type is read from a template and written to a dump.
 // Include this in any .cpp whose Reflect() declares fields.
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -37,8 +38,15 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr const char* kName = "int";
     static void Read(T& o, const Json& v, LoadContext& ctx) {
-        if (v.is_number()) o = static_cast<T>(v.get<double>());
-        else ctx.Fail("expected an integer");
+        if (!v.is_number()) { ctx.Fail("expected an integer"); return; }
+        // Out of range the conversion is undefined, so the range comes first.
+        double d = v.get<double>();
+        if (!(d > static_cast<double>(std::numeric_limits<T>::min()) - 1.0 &&
+              d < static_cast<double>(std::numeric_limits<T>::max()) + 1.0)) {
+            ctx.Fail("integer " + v.dump() + " is out of range");
+            return;
+        }
+        o = static_cast<T>(d);
     }
     static Json Write(const T& v) { return v; }
 };

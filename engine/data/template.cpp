@@ -58,7 +58,7 @@ void ApplyNodeHeader(GameObject* go, const Json& node, LoadContext& ctx) {
     if (node.contains("tag")) { ctx.currentField = "tag"; if (node["tag"].is_string()) go->tag = node["tag"]; else ctx.Fail("tag must be a string"); }
     if (node.contains("layer")) {
         ctx.currentField = "layer";
-        if (node["layer"].is_number_integer() && node["layer"].get<int>() >= 0 && node["layer"].get<int>() < 32) go->layer = node["layer"];
+        if (node["layer"].is_number_integer() && node["layer"] >= 0 && node["layer"] < 32) go->layer = node["layer"];
         else ctx.Fail("layer must be an integer 0..31");
     }
     if (node.contains("active")) { ctx.currentField = "active"; if (node["active"].is_boolean()) go->SetActiveFlagForLoad(node["active"].get<bool>()); else ctx.Fail("active must be a bool"); }

@@ -1,11 +1,14 @@
 #include "engine/prefs/prefs.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cctype>
 #include <climits>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -60,6 +63,7 @@ struct Store {
     std::string path;
     Statement upsert, remove, removeAll, begin, commit, rollback;
     bool failing = false;  // the last commit failed; logged once per streak
+    bool readOnly = false; // values loaded from a file that cannot be written
 
     ~Store();
     bool Dirty() const { return pendingDeleteAll || !pending.empty(); }
@@ -202,12 +206,36 @@ bool LoadRows(sqlite3* db, std::unordered_map<std::string, Value>* values, std::
 
 // Opens and checks the file, creating the table in a new one. On success the
 // connection is in *out and the rows in *values.
-OpenResult TryOpen(const std::string& path, sqlite3** out, std::unordered_map<std::string, Value>* values,
+// ReadOnly and Immutable only check and load, and leave the file exactly as it
+// is. Immutable is for a folder that cannot be written and holds no log to
+// replay: SQLite cannot even make its shared-memory file there.
+enum class Mode { ReadWrite, ReadOnly, Immutable };
+
+std::string FileUri(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+OpenResult TryOpen(const std::string& path, Mode mode, sqlite3** out, std::unordered_map<std::string, Value>* values,
                    std::string* reason) {
     *out = nullptr;
     values->clear();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const bool readOnly = mode != Mode::ReadWrite;
+    int rc = mode == Mode::Immutable
+                 ? sqlite3_open_v2(FileUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                 : sqlite3_open_v2(path.c_str(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   nullptr);
     auto fail = [&](const std::string& what) {
         OpenResult r = db ? Failure(db, reason, what) : OpenResult::Bad;
         if (!db) *reason = what;
@@ -250,11 +278,15 @@ OpenResult TryOpen(const std::string& path, sqlite3** out, std::unordered_map<st
         sqlite3_close_v2(db);
         return OpenResult::Bad;
     }
+    if (readOnly) {
+        *out = db;
+        return OpenResult::Ok;
+    }
 
-    std::string mode;
-    if (!QueryText(db, "PRAGMA journal_mode=WAL", &mode)) return fail("switching to WAL");
-    if (mode != "wal") {
-        *reason = "the file refused WAL mode (" + mode + ")";
+    std::string journal;
+    if (!QueryText(db, "PRAGMA journal_mode=WAL", &journal)) return fail("switching to WAL");
+    if (journal != "wal") {
+        *reason = "the file refused WAL mode (" + journal + ")";
         sqlite3_close_v2(db);
         values->clear();
         return OpenResult::Bad;
@@ -412,6 +444,7 @@ bool Prefs::Open(const std::string& dataDir) {
     s.pending.clear();
     s.pendingDeleteAll = false;
     s.failing = false;
+    s.readOnly = false;
     s.path.clear();
 
     if (dataDir.empty()) {
@@ -430,7 +463,38 @@ bool Prefs::Open(const std::string& dataDir) {
 
     sqlite3* db = nullptr;
     std::string reason;
-    OpenResult r = TryOpen(path, &db, &s.values, &reason);
+    if (existed && ::access(path.c_str(), R_OK) != 0) {
+        // Not damage: the file is kept for whoever can read it.
+        Log::Error("Prefs: " + path + " is unreadable (" + std::strerror(errno) +
+                   "); preferences are kept in memory only");
+        return false;
+    }
+    const bool folderWritable = ::access(dataDir.c_str(), W_OK) == 0;
+    if (existed && (!folderWritable || ::access(path.c_str(), W_OK) != 0)) {
+        // The saved values are the player's progress: read them, and keep
+        // every change in memory.
+        std::uintmax_t logSize = fs::file_size(path + "-wal", ec);
+        bool logPending = !ec && logSize > 0;
+        Mode mode = !folderWritable && !logPending && !fs::exists(path + "-shm", ec) ? Mode::Immutable : Mode::ReadOnly;
+        OpenResult r = TryOpen(path, mode, &db, &s.values, &reason);
+        sqlite3_close_v2(db);
+        if (r == OpenResult::Ok) {
+            s.readOnly = true;
+            Log::Warning("Prefs: " + path + " is unwritable (" +
+                         (folderWritable ? "the file is read-only" : "its folder is read-only") +
+                         "); its saved values are used and nothing will be saved");
+            return true;
+        }
+        if (r == OpenResult::Busy || !folderWritable) {
+            Log::Error("Prefs: " + path + " is unwritable and " + (r == OpenResult::Busy ? "locked" : "unreadable") +
+                       " (" + reason + "); preferences are kept in memory only");
+            s.values.clear();
+            return false;
+        }
+        // Damaged as well as read-only, in a folder that can be written: it
+        // goes aside like any damaged file.
+    }
+    OpenResult r = TryOpen(path, Mode::ReadWrite, &db, &s.values, &reason);
     if (r == OpenResult::Busy) {
         // Another process holds it: not damage, so leave the file alone.
         Log::Error("Prefs: " + path + " is locked (" + reason + "); preferences are kept in memory only");
@@ -445,7 +509,7 @@ bool Prefs::Open(const std::string& dataDir) {
         }
         Log::Error("Prefs: " + path + " is unreadable (" + reason + "); moved aside to " + aside +
                    ", starting empty");
-        r = TryOpen(path, &db, &s.values, &reason);
+        r = TryOpen(path, Mode::ReadWrite, &db, &s.values, &reason);
     }
     if (r != OpenResult::Ok) {
         Log::Error("Prefs: cannot create " + path + " (" + reason + "); preferences are kept in memory only");
@@ -475,9 +539,11 @@ void Prefs::Close() {
     s.pending.clear();
     s.pendingDeleteAll = false;
     s.failing = false;
+    s.readOnly = false;
     s.path.clear();
 }
 
+bool Prefs::ReadOnly() { return S().readOnly; }
 bool Prefs::IsOpen() { return S().db != nullptr; }
 std::string Prefs::Path() { return S().path; }
 

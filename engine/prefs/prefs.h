@@ -13,13 +13,17 @@ namespace engine {
 class Prefs {
 public:
     // Opens (or creates) <dataDir>/prefs.sqlite, creating the folder with its
-    // parents. An unreadable or damaged file is moved aside and the store
-    // starts empty. Returns false when no file could be used at all; the store
-    // then keeps working in memory. Any store already open is closed first.
+    // parents. A file that fails its checks is moved aside and the store
+    // starts empty. A file that can be read but not written (or whose folder
+    // cannot be written) is loaded and left untouched: the store then keeps
+    // its changes in memory (ReadOnly()). Returns false when no file could be
+    // used at all; the store then keeps working in memory. Any store already
+    // open is closed first.
     static bool Open(const std::string& dataDir);
     // Commits pending changes, closes the file and empties the store.
     static void Close();
-    static bool IsOpen();          // backed by a file
+    static bool IsOpen();          // backed by a file that is written
+    static bool ReadOnly();        // loaded from a file that cannot be written
     static std::string Path();     // the file in use, "" when memory only
 
     // A read of a missing key or of a key holding another type gives the default.

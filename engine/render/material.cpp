@@ -1,5 +1,7 @@
 #include "engine/render/material.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/log.h"
@@ -108,7 +110,11 @@ bool Material::ApplyJson(const Json& j, const std::string& file) {
         else if (k == "transparent") { if (v.is_boolean()) { if (v.get<bool>()) SetFadeMode(); } else fail(k, "expected a bool"); }
         else if (k == "ints") {
             if (!v.is_object()) { fail(k, "expected an object"); continue; }
-            for (auto& [n, x] : v.items()) { if (x.is_number()) SetInt(n, x.get<int>()); else fail(k + "." + n, "expected an integer"); }
+            for (auto& [n, x] : v.items()) {
+                double d = x.is_number() ? x.get<double>() : NAN;
+                if (d > INT_MIN - 1.0 && d < INT_MAX + 1.0) SetInt(n, static_cast<int>(d));
+                else fail(k + "." + n, "expected an integer in range");
+            }
         } else if (k == "floats") {
             if (!v.is_object()) { fail(k, "expected an object"); continue; }
             for (auto& [n, x] : v.items()) { if (x.is_number()) SetFloat(n, x.get<float>()); else fail(k + "." + n, "expected a number"); }

@@ -182,10 +182,23 @@ bool RenderSystem::SaveScreenshot(const std::string& pngPath) {
         Log::Error("Screenshot " + pngPath + ": " + SDL_GetError());
         return false;
     }
-    int rc = IMG_SavePNG(s, pngPath.c_str());
+    // The file is closed here so that a write failing only at the final
+    // flush (a full disk) is seen too.
+    SDL_RWops* out = SDL_RWFromFile(pngPath.c_str(), "wb");
+    if (!out) {
+        SDL_FreeSurface(s);
+        Log::Error("Screenshot " + pngPath + ": cannot write: " + SDL_GetError());
+        return false;
+    }
+    int rc = IMG_SavePNG_RW(s, out, 0);
+    std::string why = rc != 0 ? IMG_GetError() : "";
     SDL_FreeSurface(s);
+    if (SDL_RWclose(out) != 0 && rc == 0) {
+        rc = -1;
+        why = SDL_GetError();
+    }
     if (rc != 0) {
-        Log::Error("Screenshot " + pngPath + ": " + IMG_GetError());
+        Log::Error("Screenshot " + pngPath + ": cannot write: " + why);
         return false;
     }
     Log::Info("Screenshot saved: " + pngPath);

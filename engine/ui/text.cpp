@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/data/codecs.h"
@@ -44,8 +45,26 @@ bool EnsureTtf() {
     return true;
 }
 
-TTF_Font* OpenFont(const std::string& file, int px, bool synthBold) {
+// Open fonts by file, size and style; closed with SDL_ttf at engine shutdown.
+std::map<std::string, TTF_Font*>& Fonts() {
     static std::map<std::string, TTF_Font*> fonts;
+    return fonts;
+}
+
+void CloseFonts() {
+    for (auto& [key, f] : Fonts())
+        if (f) TTF_CloseFont(f);
+    Fonts().clear();
+    if (TTF_WasInit()) TTF_Quit();
+}
+
+class FontSystem : public EngineSystem {
+public:
+    void OnShutdown() override { CloseFonts(); }
+};
+
+TTF_Font* OpenFont(const std::string& file, int px, bool synthBold) {
+    auto& fonts = Fonts();
     static std::map<std::string, bool> reported;
     if (!EnsureTtf()) return nullptr;
     std::string key = file + "|" + std::to_string(px) + (synthBold ? "|b" : "");
@@ -111,6 +130,8 @@ std::vector<std::string> WrapLines(TTF_Font* f, const std::string& text, int max
 }
 
 } // namespace
+
+ENGINE_REGISTER_SYSTEM(FontSystem, 1100)
 
 std::shared_ptr<Font> Font::Default(bool bold) { return Resources::Load<Font>(bold ? "Fonts/DejaVuSans-Bold" : "Fonts/DejaVuSans"); }
 

@@ -457,6 +457,96 @@ TEST_F(PrefsTest, WorksInMemoryBeforeOpenAndWhenNoFileCanBeMade) {
     EXPECT_FALSE(Prefs::Dirty());
 }
 
+// ---- files that cannot be written -----------------------------------------
+
+// Runs `body` in a child process held to the files' permissions: root, who may
+// write anything, becomes nobody there. The child's report comes back as text.
+std::string InChildWithoutPrivileges(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) out = "cannot drop root";
+        else out = body();
+        [[maybe_unused]] ssize_t n = ::write(fds[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return out;
+}
+
+TEST_F(PrefsTest, FilesThatCannotBeWrittenAreReadAndLeftAlone) {
+    struct Case {
+        const char* name;
+        fs::perms folder, file;
+        bool damaged;
+        std::string expect;   // what the child reports
+        std::string line;     // in its log
+    } cases[] = {
+        {"read-only file", fs::perms::all, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false,
+         "readOnly level=5 saved=0", "is unwritable (the file is read-only); its saved values are used and nothing will be saved"},
+        {"read-only folder", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, false, "readOnly level=5 saved=0",
+         "is unwritable (its folder is read-only); its saved values are used and nothing will be saved"},
+        {"unreadable file", fs::perms::all, fs::perms::none, false, "memory level=1", "is unreadable (Permission denied); preferences are kept in memory only"},
+        {"damaged in a read-only folder", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+         fs::perms::owner_read | fs::perms::others_read, true, "memory level=1", "is unwritable and unreadable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prefs::Close();
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::all, ec);
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir);
+        fs::permissions(tmp.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        if (c.damaged) {
+            WriteBytes(file, std::string(8192, 'x'));
+        } else {
+            ASSERT_TRUE(Prefs::Open(dir));
+            Prefs::SetInt("LEVEL1", 5);
+            Prefs::Close();
+        }
+        const std::string before = ReadBytes(file);
+        fs::permissions(file, c.file);
+        fs::permissions(dir, c.folder);
+
+        std::string report = InChildWithoutPrivileges([&] {
+            LogCapture cap;
+            bool opened = Prefs::Open(dir);
+            std::string r = Prefs::ReadOnly() ? "readOnly" : opened ? "open" : "memory";
+            r += " level=" + std::to_string(Prefs::GetInt("LEVEL1", 1));
+            // Changes stay in memory and a commit does not fail over them.
+            Prefs::SetInt("LEVEL1", 6);
+            if (Prefs::ReadOnly()) r += std::string(" saved=") + (Prefs::Commit() && Prefs::GetInt("LEVEL1") == 6 ? "0" : "?");
+            Prefs::Close();
+            int warnings = 0;
+            for (auto& l : cap.Lines()) warnings += l.level != LogLevel::Info;
+            return r + "\n" + std::to_string(warnings) + "\n" + AllLines(cap);
+        });
+        fs::permissions(dir, fs::perms::all);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        std::istringstream lines(report);
+        std::string got, warnings;
+        std::getline(lines, got);
+        std::getline(lines, warnings);
+        EXPECT_EQ(got, c.expect) << report;
+        EXPECT_EQ(warnings, "1") << "one line says it all: " << report;
+        EXPECT_NE(report.find(file + " " + c.line), std::string::npos) << report;
+        EXPECT_TRUE(ReadBytes(file) == before) << "the file was changed";
+        EXPECT_TRUE(CorruptCopies(dir).empty()) << "a file that cannot be written was moved aside";
+    }
+}
+
 // ---- a killed process ----------------------------------------------------
 
 // The child writes and commits in a loop and reports each committed

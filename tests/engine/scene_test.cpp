@@ -18,6 +18,12 @@ std::vector<std::string> g_seen;
 
 class Base : public Component {};
 class Derived : public Base {};
+class Counts : public Component {
+public:
+    int count = 3;
+    uint8_t small = 9;
+    static void Reflect(TypeBuilder<Counts>& t) { t.Field("count", &Counts::count).Field("small", &Counts::small); }
+};
 class QuitWatcher : public Component {
 public:
     void OnApplicationQuit() override { g_seen.push_back("quit:" + name() + (Application::isQuitting() ? "+" : "-")); }
@@ -29,6 +35,7 @@ public:
 ENGINE_REGISTER_COMPONENT(Base, Component)
 ENGINE_REGISTER_COMPONENT(Derived, Base)
 ENGINE_REGISTER_COMPONENT(QuitWatcher, Component)
+ENGINE_REGISTER_COMPONENT(Counts, Component)
 
 namespace {
 
@@ -115,6 +122,39 @@ TEST_F(SceneTest, ReparentingKeepsWorldPose) {
     EXPECT_EQ(RootNames(), (std::vector<std::string>{"a"}));
     Vector3 e = math::ToEuler(math::Euler(10, 200, 30));
     EXPECT_NEAR(math::Angle(math::Euler(e), math::Euler(10, 200, 30)), 0.f, 1e-2);
+}
+
+TEST_F(SceneTest, IntegerFieldsOutOfTheirRangeAreLoadErrors) {
+    struct Case { const char* field; Json value; bool loads; int count; int small; };
+    const Case cases[] = {
+        {"count", 1e10, false, 0, 0},
+        {"count", -1e10, false, 0, 0},
+        {"count", 2147483648.0, false, 0, 0},
+        {"count", -2147483649.0, false, 0, 0},
+        {"count", 1e308, false, 0, 0},
+        {"small", 256, false, 0, 0},
+        {"small", -1, false, 0, 0},
+        {"count", 2147483647, true, 2147483647, 9},
+        {"count", -2147483648LL, true, -2147483647 - 1, 9},
+        {"count", 7.9, true, 7, 9},
+        {"small", 255, true, 3, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.value.dump());
+        Json j = {{"name", "N"}, {"components", {{{"type", "Counts"}, {c.field, c.value}}}}};
+        auto tpl = Template::FromJson(j, "Tests/Counts");
+        LogCapture cap;
+        GameObject* go = tpl->Instantiate(engine_->world());
+        if (!c.loads) {
+            EXPECT_EQ(go, nullptr);
+            EXPECT_TRUE(cap.ContainsSubstring("Template Tests/Counts: field 'Counts." + std::string(c.field) + "': integer " +
+                                              c.value.dump() + " is out of range"));
+            continue;
+        }
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(go->GetComponent<Counts>()->count, c.count);
+        EXPECT_EQ(go->GetComponent<Counts>()->small, c.small);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // Canvas scaling, rect transform geometry, re-parenting, layout groups and
 // screen templates.
+#include <SDL_ttf.h>
+
 #include <cmath>
 
 #include "ui_fixture.h"
@@ -267,6 +269,18 @@ TEST_F(UiLayoutTest, ScreenCenterOfNeedsARectTransform) {
     Vector2 p;
     EXPECT_FALSE(ui::ScreenCenterOf(plain, p));
     EXPECT_FALSE(ui::ScreenCenterOf(nullptr, p));
+}
+
+TEST_F(UiLayoutTest, FontsOpenedForTextAreClosedAtShutdown) {
+    Load(CanvasNode("UI", Json::array({Node("Label", Json::array({Centered(0, 0, 400, 100), {{"type", "Text"}, {"text", "Hello"}, {"fontSize", 40}}}))})));
+    EXPECT_GT(Get<Text>("UI/Label")->preferredHeight(), 0.f);
+    EXPECT_GT(TTF_WasInit(), 0);
+    engine_.reset();
+    EXPECT_EQ(TTF_WasInit(), 0) << "fonts left open";
+    // A later engine opens them again.
+    Make(576, 1244);
+    Load(CanvasNode("UI", Json::array({Node("Label", Json::array({Centered(0, 0, 400, 100), {{"type", "Text"}, {"text", "Again"}, {"fontSize", 40}}}))})));
+    EXPECT_GT(Get<Text>("UI/Label")->preferredHeight(), 0.f);
 }
 
 } // namespace

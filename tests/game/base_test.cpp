@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 
 #include "engine/core/time.h"
 #include "game/a_menu.h"
@@ -168,15 +169,19 @@ TEST_F(BaseTest, DelayedCallsBelongToTheirComponent) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* s = world().CreateObject(c.name)->AddComponent<Shortcut>();
-        bool ran = false;
-        s->InvokeCallback(c.delay, [&ran] { ran = true; }, c.unscaled);
+        engine::GameObject* go = world().CreateObject(c.name);
+        auto* s = go->AddComponent<Shortcut>();
+        // Shared with the call: a call still waiting after its case must not
+        // write to a flag that is gone.
+        auto ran = std::make_shared<bool>(false);
+        s->InvokeCallback(c.delay, [ran] { *ran = true; }, c.unscaled);
         if (c.after) c.after(s);
-        EXPECT_FALSE(ran);
+        EXPECT_FALSE(*ran);
         engine::Time::SetTimeScale(c.timeScale);
         eng().Advance(c.wait);
-        EXPECT_EQ(ran, c.runs);
+        EXPECT_EQ(*ran, c.runs);
         engine::Time::SetTimeScale(1);
+        engine::DestroyImmediate(go);
     }
     // A wait held by time scale 0 completes once scaled time runs again.
     auto* s = world().CreateObject("Held")->AddComponent<Shortcut>();

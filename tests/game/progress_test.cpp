@@ -72,6 +72,8 @@ TEST_F(SavedProgressTest, EveryEntryIsStoredUnderItsVersionedKey) {
 
     Prefs::SetInt("LEVEL1", INT_MAX);   // damaged store: no overflow
     EXPECT_EQ(dm_->NextLevel(), INT_MAX);
+    Prefs::SetInt("LEVEL1", INT_MIN);
+    EXPECT_EQ(dm_->PrevLevel(), 1);
 }
 
 // Twelve level templates, each tagged with its own number.

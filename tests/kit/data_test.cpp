@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -220,6 +221,35 @@ TEST_F(PlayerDataTest, SwitchesAreOnExactlyWhenTheStoredIntegerIs1) {
         s.set(true);
         EXPECT_EQ(Prefs::GetInt(s.key, -1), 1);
     }
+}
+
+TEST_F(PlayerDataTest, CountersStopAtTheLargestInteger) {
+    // Years of play, or a store changed from outside: a count never wraps.
+    QXDataManager* d = data_m;
+    struct Case { const char* key; std::function<void()> increment; std::function<int()> get; };
+    const std::vector<Case> cases = {
+        {"QX_PLAYER_LAUNCH_COUNT1", [d] { d->IncrementPlayerLaunchCount(); }, [d] { return d->GetPlayerLaunchCount(); }},
+        {"QX_PLAYER_GAME_COUNT1", [d] { d->IncrementPlayerGameCount(); }, [d] { return d->GetPlayerGameCount(); }},
+        {"INTERSTITIALS_NB1", [d] { d->IncrementInterstitialsNb(); }, [d] { return d->GetInterstitialsNb(); }},
+        {"REWARDEDS_NB1", [d] { d->IncrementRewardedsNb(); }, [d] { return d->GetRewardedsNb(); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Prefs::SetInt(c.key, INT_MAX - 1);
+        c.increment();
+        EXPECT_EQ(c.get(), INT_MAX);
+        c.increment();
+        c.increment();
+        EXPECT_EQ(c.get(), INT_MAX);
+        EXPECT_EQ(Prefs::GetInt(c.key, 0), INT_MAX);
+    }
+    // The hub's own count at start-up goes through the same door.
+    Stop();
+    Start();
+    Prefs::SetInt("QX_PLAYER_LAUNCH_COUNT1", INT_MAX);
+    QXBootstrapper::ExecuteQXManager();
+    eng().Frames(2);
+    EXPECT_EQ(Prefs::GetInt("QX_PLAYER_LAUNCH_COUNT1", 0), INT_MAX);
 }
 
 TEST_F(PlayerDataTest, CounterMilestonesAreSentOnceWhenReachedExactly) {

@@ -60,8 +60,8 @@ inline std::string PrepareScript(const std::string& file, const std::string& out
 struct Dump {
     json objects;
     explicit Dump(const std::string& file) {
-        objects = json::parse(ReadFile(file), nullptr, false);
-        if (!objects.is_array()) objects = json::array();
+        json dump = json::parse(ReadFile(file), nullptr, false);
+        objects = dump.is_object() && dump["objects"].is_array() ? dump["objects"] : json::array();
     }
     const json* Find(const std::string& path) const {
         for (auto& o : objects)

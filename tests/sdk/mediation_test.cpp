@@ -429,6 +429,41 @@ TEST_F(MediationTest, BadScriptsFallBackToTheDefaultsWithAClearLine) {
     EXPECT_TRUE(cap.ContainsSubstring("\"loadLatency\" of inter should be a number; using the default"));
 }
 
+TEST_F(MediationTest, OutOfRangeAndNegativeNumbersFallBackToTheDefaults) {
+    // Each value would overflow an int or make no sense as money: the default
+    // is used and the line says what was expected.
+    struct Case {
+        const char* name;
+        Json units;
+        std::string expect;    // the answer heard
+        std::string warning;
+    } cases[] = {
+        {"huge load error code", {{"inter", {{"fill", false}, {"loadErrorCode", 1e20}}}}, "i.loadFailed:inter:204",
+         "\"loadErrorCode\" of inter should be a whole number from -2147483648 to 2147483647; using the default"},
+        {"fractional load error code", {{"inter", {{"fill", false}, {"loadErrorCode", 2.5}}}}, "i.loadFailed:inter:204",
+         "\"loadErrorCode\" of inter should be a whole number"},
+        {"huge reward", {{"rew", {{"rewardAmount", 1e20}}}}, "r.reward:rew:1 coins",
+         "\"rewardAmount\" of rew should be a whole number from 0 to 2147483647; using the default"},
+        {"negative reward", {{"rew", {{"rewardAmount", -3}}}}, "r.reward:rew:1 coins", "\"rewardAmount\" of rew should be a whole number"},
+        {"negative revenue", {{"rew", {{"revenue", -0.5}}}}, "r.reward:rew:1 coins", "\"revenue\" of rew should be zero or more; using the default"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        engine::LogCapture cap;
+        Script({{"units", c.units}});
+        Init();
+        MediationSdk::LoadInterstitial("inter");
+        MediationSdk::LoadRewardedAd("rew");
+        eng->Advance(0.6);
+        MediationSdk::ShowRewardedAd("rew");
+        eng->Advance(5);
+        EXPECT_TRUE(rec.Has(c.expect)) << ::testing::PrintToString(rec.lines);
+        EXPECT_TRUE(cap.ContainsSubstring(c.warning));
+        for (auto& info : rec.infos) EXPECT_GE(info.revenue, 0.0);
+    }
+}
+
 TEST_F(MediationTest, VerboseLoggingEchoesCallsToTheEngineLog) {
     engine::LogCapture cap;
     MediationSdk::SetVerboseLogging(true);

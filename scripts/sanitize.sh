@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds and runs the tests under sanitizers, each kind in its own build folder:
+#   address  the whole suite with AddressSanitizer, LeakSanitizer and
+#            UndefinedBehaviorSanitizer (float-to-int overflow included), in build-asan/
+#   thread   the tests whose code runs threads (the script's input reader, the
+#            SDK stand-ins, the HTTP client) with ThreadSanitizer, in build-tsan/
+# With no argument, both. Leak suppressions (.ci/sanitizers/lsan.supp) cover
+# only the GL driver and OpenAL, each with its reason; the thread runs need none.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc 2>/dev/null || echo 4)
+supp="$PWD/.ci/sanitizers"
+kinds=("$@")
+[ ${#kinds[@]} -eq 0 ] && kinds=(address thread)
+
+configure() {   # folder, kind
+  if [ ! -f "$1/build.ninja" ]; then
+    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQUAD_SANITIZE="$2" -DSQUAD_BUILD_BENCH=OFF
+  fi
+}
+
+for kind in "${kinds[@]}"; do
+  case "$kind" in
+    address)
+      configure build-asan address
+      cmake --build build-asan -j "$jobs"
+      # Every finding fails the test that caused it, in the test program or
+      # in the game it runs.
+      export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
+      export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+      export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+      # Mesa unloads its software GL driver when the context goes; what the
+      # driver's own globals still pointed to then looks leaked, from a
+      # module nothing can name. Kept loaded, its memory is checked like the
+      # rest (see lsan.supp for what remains).
+      driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
+      if [ -n "$driver" ]; then
+        export LD_PRELOAD="$driver"
+        ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+      fi
+      ctest --test-dir build-asan --output-on-failure -j "$jobs"
+      unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS LD_PRELOAD
+      ;;
+    thread)
+      configure build-tsan thread
+      cmake --build build-tsan -j "$jobs" --target engine_tests sdk_tests
+      # llvmpipe's worker threads are not instrumented: keep its rendering on
+      # the calling thread so that what is checked is our code.
+      export LP_NUM_THREADS=0
+      export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+      filter='ScriptReader.*:UiScriptTest.*:MediationTest.*:StandInTest.*:AnalyticsSdkTest.*:HttpTest.*:Log.*'
+      build-tsan/tests/engine_tests --gtest_filter="$filter"
+      build-tsan/tests/sdk_tests --gtest_filter="$filter"
+      unset TSAN_OPTIONS LP_NUM_THREADS
+      ;;
+    *) echo "unknown sanitizer kind: $kind (address or thread)" >&2; exit 2 ;;
+  esac
+done
