@@ -6,7 +6,6 @@
 #include "engine/ui/selectable.h"
 #include "game/game.h"
 #include "kit/qx_manager.h"
-#include "progression/bonus_menu.h"
 #include "screens/hub_calls.h"
 #include "screens/menu_team.h"
 #include "screens/screen_ads.h"
@@ -21,6 +20,14 @@ void MenuHome::Reflect(engine::TypeBuilder<MenuHome>& t) {
         .Field("upgradeScene", &MenuHome::upgradeScene)
         .Field("bonusMenu", &MenuHome::bonusMenu)
         .Field("menuTeam", &MenuHome::menuTeam);
+}
+
+AMenu* MenuHome::BonusOffer() const { return bonusMenu.Get(); }
+
+bool MenuHome::UnlockTeamCards() {
+    if (!menuTeam) return false;
+    menuTeam->ButtonUnlock();
+    return true;
 }
 
 void MenuHome::Start() {

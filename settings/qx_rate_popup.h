@@ -12,9 +12,9 @@
 #include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
-#include "kit/base_manager.h"
+#include "kit/a_rate_popup.h"
 
-class QXRatePopup : public BaseManager {
+class QXRatePopup : public ARatePopup {
 public:
     struct StarButton {
         engine::Ref<engine::Image> image;
@@ -39,7 +39,7 @@ public:
 
     virtual void InitPopup(int initialValue = -1);
     virtual void InitButtons();
-    virtual void Show(int initialValue = -1);
+    void Show(int initialValue = -1) override;
     virtual void SelectStar(int index, bool submit = true);
     virtual void Submit();
     virtual void OpenStorePage();

@@ -18,7 +18,7 @@ protected:
         Start();
         engine::Prefs::SetInt("LEVEL1", level);
         sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}}}});
-        EXPECT_TRUE(squad::Boot(eng()));
+        EXPECT_TRUE(kit::Boot(eng()));
         eng().Frame();
         return hand();
     }

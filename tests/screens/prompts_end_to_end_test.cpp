@@ -38,7 +38,7 @@ int RunScript(const std::string& script, const std::string& out, const std::stri
     return engine::RunApp(o, [level](engine::Engine& e) {
         sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}}}});
         if (level > 0) engine::Prefs::SetInt("LEVEL1", level);
-        return squad::Boot(e);
+        return kit::Boot(e);
     });
 }
 

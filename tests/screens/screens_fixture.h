@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/ads_fixture.h"
 #include "ads/ads_manager.h"
 #include "engine/core/input.h"
 #include "engine/core/time.h"
@@ -33,8 +34,8 @@ namespace screens_test {
 using nlohmann::json;
 using States = Game::States;
 
-inline const char* const kInter = "standin-android-interstitial";
-inline const char* const kRewarded = "standin-android-rewarded";
+using ads_test::kInter;
+using ads_test::kRewarded;
 
 class ScreensTest : public squad_test::EngineTest {
 public:
@@ -50,15 +51,15 @@ public:
         // A player who has rated already: from level 3 on the prompt would
         // otherwise cover the home screen.
         QXRatePopup::SetRatePopupDone(true);
-        EXPECT_TRUE(squad::Boot(eng()));
+        EXPECT_TRUE(kit::Boot(eng()));
         eng().Frame();
         return game();
     }
     Game* game() { return QXBehaviour::GAME.Get(); }
-    MenuGame* menuGame() { return game()->menuGame.Get(); }
-    MenuHome* menuHome() { return game()->menuHome.Get(); }
-    MenuWin* menuWin() { return game()->menuWin.Get(); }
-    MenuLose* menuLose() { return game()->menuLose.Get(); }
+    MenuGame* menuGame() { return dynamic_cast<MenuGame*>(game()->menuGame.Get()); }
+    MenuHome* menuHome() { return dynamic_cast<MenuHome*>(game()->menuHome.Get()); }
+    MenuWin* menuWin() { return dynamic_cast<MenuWin*>(game()->menuWin.Get()); }
+    MenuLose* menuLose() { return dynamic_cast<MenuLose*>(game()->menuLose.Get()); }
     AdsManager* ads() { return QXManager::instance->adsManager.Get(); }
 
     // Into Playing with the in-game screen past its first frame.

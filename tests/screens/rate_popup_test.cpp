@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/prefs/prefs.h"
-#include "screens/screens_fixture.h"
+#include "screens_fixture.h"
 #include "settings/qx_rate_popup.h"
 
 using engine::Prefs;
@@ -26,7 +26,7 @@ protected:
         engine::Device::SetDataDir(dataDir());   // where urls.jsonl goes
         Prefs::SetInt("LEVEL1", level);
         sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}}}});
-        EXPECT_TRUE(squad::Boot(eng()));
+        EXPECT_TRUE(kit::Boot(eng()));
         popup()->showOnce = showOnce;
         eng().Frame();
         return popup();
