@@ -225,41 +225,21 @@ void AdsManager::OnInterstitialLoadFailedEvent(const std::string&, const sdk::Er
 
 void AdsManager::OnInterstitialDisplayFailedEvent(const std::string&, const sdk::ErrorInfo&, const sdk::AdInfo&) {
     // A failure after "displayed" still gives the game its clock back.
-    _interstitialVisible = false;
-    TimeScaleOn();
-    UnPauseMusic();
-    SetObjectActive(iInterstitial, false);
-    auto action = std::exchange(aInterstitial, nullptr);
-    if (_inProgress == Request::Interstitial) _inProgress = Request::None;
-    if (action) action();
-    LoadInterstitial();
+    EndFullScreenAd(Request::Interstitial, false);
 }
 
-void AdsManager::OnInterstitialHiddenEvent(const std::string&, const sdk::AdInfo&) {
-    _interstitialVisible = false;
-    TimeScaleOn();
-    LoadInterstitial();
-    UnPauseMusic();
-    SetObjectActive(iInterstitial, false);
-    // The countdown restarts before the action, so an action that asks for
-    // the next interstitial is paced like any later request.
-    _delayInterstitial = GetInterstitialDelay();
-    auto action = std::exchange(aInterstitial, nullptr);
-    if (_inProgress == Request::Interstitial) _inProgress = Request::None;
-    if (action) action();
-}
+void AdsManager::OnInterstitialHiddenEvent(const std::string&, const sdk::AdInfo&) { EndFullScreenAd(Request::Interstitial, true); }
 
 void AdsManager::OnInterstitialDisplayedEvent(const std::string&, const sdk::AdInfo&) {
     _interstitialVisible = true;
     TimeScaleOff();
     QXManager* hub = QXMANAGER.Get();
-    if (hub && hub->analyticsManager) hub->analyticsManager->InterstitialShow();
+    if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) analytics->InterstitialShow();
     if (hub && hub->dataManager) hub->dataManager->IncrementInterstitialsNb();
 }
 
 void AdsManager::OnInterstitialClickedEvent(const std::string&, const sdk::AdInfo&) {
-    QXManager* hub = QXMANAGER.Get();
-    if (hub && hub->analyticsManager) hub->analyticsManager->InterstitialClick();
+    if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) analytics->InterstitialClick();
 }
 
 // ----- rewarded ads -----
@@ -309,50 +289,61 @@ void AdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const sdk::
     if (_inProgress == Request::Rewarded) _finishRewarded = true;
 }
 
-void AdsManager::OnRewardedAdHiddenEvent(const std::string&, const sdk::AdInfo&) {
-    _rewardedVisible = false;
-    TimeScaleOn();
-    LoadRewardedAd();
-    UnPauseMusic();
-    bool earned = std::exchange(_finishRewarded, false);
-    auto cb = std::exchange(aRewarded, nullptr);
-    if (_inProgress == Request::Rewarded) _inProgress = Request::None;
-    // The reset rule comes before the callback, so a callback that asks for an
-    // interstitial sees the restarted countdown.
-    QXConfig* cfg = Config();
-    bool reset = cfg && cfg->rewardedResetDelay ? rewardedResetDelayOverride != BooleanOverride::False
-                                                : rewardedResetDelayOverride == BooleanOverride::True;
-    if (reset) _delayInterstitial = GetInterstitialDelay();
-    if (cb) cb(earned);
-}
+void AdsManager::OnRewardedAdHiddenEvent(const std::string&, const sdk::AdInfo&) { EndFullScreenAd(Request::Rewarded, true); }
 
 void AdsManager::OnRewardedAdLoadFailedEvent(const std::string&, const sdk::ErrorInfo&) { Invoke("LoadRewardedAd", kLoadRetryDelay); }
 
 void AdsManager::OnRewardedAdDisplayFailedEvent(const std::string&, const sdk::ErrorInfo&, const sdk::AdInfo&) {
-    _rewardedVisible = false;
-    TimeScaleOn();
-    UnPauseMusic();
-    _finishRewarded = false;
-    auto cb = std::exchange(aRewarded, nullptr);
-    if (_inProgress == Request::Rewarded) _inProgress = Request::None;
-    if (cb) cb(false);
-    LoadRewardedAd();
+    EndFullScreenAd(Request::Rewarded, false);
 }
 
 void AdsManager::OnRewardedAdDisplayedEvent(const std::string&, const sdk::AdInfo&) {
     _rewardedVisible = true;
     TimeScaleOff();
     QXManager* hub = QXMANAGER.Get();
-    if (hub && hub->analyticsManager) hub->analyticsManager->RewardedShow();
+    if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) analytics->RewardedShow();
     if (hub && hub->dataManager) hub->dataManager->IncrementRewardedsNb();
 }
 
 void AdsManager::OnRewardedAdClickedEvent(const std::string&, const sdk::AdInfo&) {
-    QXManager* hub = QXMANAGER.Get();
-    if (hub && hub->analyticsManager) hub->analyticsManager->RewardedClick();
+    if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) analytics->RewardedClick();
 }
 
 // ----- time and music -----
+
+// ----- the end of a full-screen ad -----
+
+void AdsManager::EndFullScreenAd(Request format, bool closed) {
+    const bool interstitial = format == Request::Interstitial;
+    auto loadNext = [&] {
+        if (interstitial) LoadInterstitial();
+        else LoadRewardedAd();
+    };
+    (interstitial ? _interstitialVisible : _rewardedVisible) = false;
+    TimeScaleOn();
+    // A closed ad asks for the next one before the music resumes; an ad that
+    // failed to display asks only once its request has ended.
+    if (closed) loadNext();
+    UnPauseMusic();
+    if (interstitial) SetObjectActive(iInterstitial, false);
+    // The countdown restarts before the action or callback, so one that asks
+    // for the next interstitial is paced like any later request. A closed
+    // rewarded ad restarts it only under the reset rule.
+    if (closed && (interstitial || RewardedCloseRestartsCountdown())) _delayInterstitial = GetInterstitialDelay();
+    bool earned = !interstitial && std::exchange(_finishRewarded, false) && closed;
+    auto action = interstitial ? std::exchange(aInterstitial, nullptr) : nullptr;
+    auto callback = interstitial ? nullptr : std::exchange(aRewarded, nullptr);
+    if (_inProgress == format) _inProgress = Request::None;
+    if (action) action();
+    if (callback) callback(earned);
+    if (!closed) loadNext();
+}
+
+bool AdsManager::RewardedCloseRestartsCountdown() const {
+    QXConfig* cfg = Config();
+    return cfg && cfg->rewardedResetDelay ? rewardedResetDelayOverride != BooleanOverride::False
+                                          : rewardedResetDelayOverride == BooleanOverride::True;
+}
 
 void AdsManager::TimeScaleOff() {
     // A second display keeps the scale saved by the first, never the 0 set since.
@@ -383,6 +374,10 @@ void AdsManager::SetObjectActive(const engine::Ref<engine::GameObject>& go, bool
     if (engine::GameObject* g = go.Get()) g->SetActive(active);
 }
 
+void AdsManager::SetObjectActive(const engine::Ref<engine::Image>& image, bool active) {
+    if (engine::Image* i = image.Get()) i->gameObject()->SetActive(active);
+}
+
 // ----- banner -----
 
 void AdsManager::InitializeBannerAds() {
@@ -394,12 +389,10 @@ void AdsManager::InitializeBannerAds() {
     RequestBiddingBanner();
     auto& cb = MediationSdk::Banner();
     cb.OnAdClickedEvent.Add(this, [](const std::string&, const sdk::AdInfo&) {
-        QXManager* hub = QXMANAGER.Get();
-        if (hub && hub->analyticsManager) hub->analyticsManager->BannerClick();
+        if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) analytics->BannerClick();
     });
     cb.OnAdLoadedEvent.Add(this, [](const std::string&, const sdk::AdInfo&) {
-        QXManager* hub = QXMANAGER.Get();
-        if (hub && hub->analyticsManager) hub->analyticsManager->BannerShow();
+        if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) analytics->BannerShow();
     });
     cb.OnAdRevenuePaidEvent.Add(this, [this](const std::string& u, const sdk::AdInfo& a) { OnAdRevenuePaidEvent(u, a); });
     HideBanner(false);
@@ -476,9 +469,8 @@ AnalyticsManager::AdData AdsManager::OnAdRevenuePaidEvent(const std::string& adU
     d.network_placement = adInfo.networkPlacement;
     d.placement = adInfo.placement;
     d.creative_id = adInfo.creativeIdentifier;
-    QXManager* hub = QXMANAGER.Get();
-    if (hub && hub->analyticsManager) {
-        auto& s = hub->analyticsManager->GetSession();
+    if (AnalyticsManager* analytics = AnalyticsManager::OfHub()) {
+        auto& s = analytics->GetSession();
         if (adInfo.adFormat == "INTER") s.ads_interstitial.push_back(d);
         else if (adInfo.adFormat == "REWARDED") s.ads_rewarded.push_back(d);
         else if (adInfo.adFormat == "BANNER") s.ads_banner.push_back(d);

@@ -12,6 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/ui/graphic.h"
 #include "kit/base_manager.h"
 #include "sdk/bidding_sdk.h"
 #include "sdk/mediation_sdk.h"
@@ -31,7 +32,7 @@ public:
     int consentFlowStatus = 0;
     // Overlay shown while a delayed interstitial is pending, and the banner's
     // background. Objects until the interface layer has images.
-    engine::Ref<engine::GameObject> iInterstitial;
+    engine::Ref<engine::Image> iInterstitial;   // full-screen backdrop while a delayed interstitial waits
     engine::Ref<engine::GameObject> iBanner;
 
     bool rewardedVisible() const { return _rewardedVisible; }
@@ -120,6 +121,11 @@ private:
     enum class Request { None, Interstitial, Rewarded };
 
     QXConfig* Config() const;
+    // Every way a full-screen ad ends (closed, or failed to display) in one
+    // place: the flags, time scale, music, overlay, countdown, pending request
+    // and the next load, in the order each format needs.
+    void EndFullScreenAd(Request format, bool closed);
+    bool RewardedCloseRestartsCountdown() const;
     void InitMediation();
     void InitBidding();
     void OnSdkInitializedEvent(const sdk::SdkConfiguration& configuration);
@@ -137,6 +143,7 @@ private:
     void PauseMusic();
     void UnPauseMusic();
     static void SetObjectActive(const engine::Ref<engine::GameObject>& go, bool active);
+    static void SetObjectActive(const engine::Ref<engine::Image>& image, bool active);
 
     void OnInterstitialLoadFailedEvent(const std::string& adUnitId, const sdk::ErrorInfo& error);
     void OnInterstitialDisplayFailedEvent(const std::string& adUnitId, const sdk::ErrorInfo& error, const sdk::AdInfo& adInfo);

@@ -159,6 +159,11 @@ void AnalyticsManager::Awake() {
     if (QXManager* hub = QXMANAGER.Get()) hub->analyticsManager = this;
 }
 
+AnalyticsManager* AnalyticsManager::OfHub() {
+    QXManager* hub = QXMANAGER.Get();
+    return hub ? dynamic_cast<AnalyticsManager*>(hub->analyticsManager.Get()) : nullptr;
+}
+
 void AnalyticsManager::Start() {
     if (!_appData) _appData = std::make_unique<AppData>();
     AppData& d = *_appData;
@@ -228,8 +233,7 @@ double AnalyticsManager::UtcNow() {
 // ----- session -----
 
 std::shared_ptr<AnalyticsManager::AttributionData> AnalyticsManager::AttributionRecord() {
-    QXManager* hub = QXMANAGER.Get();
-    MmpManager* mmp = hub ? hub->mmpManager.Get() : nullptr;
+    MmpManager* mmp = MmpManager::OfHub();
     AttributionManager* am = mmp ? mmp->attributionManager.Get() : nullptr;
     return am ? am->attributionData : _ownAttribution;
 }
@@ -276,7 +280,7 @@ void AnalyticsManager::SessionEnd() {
     s.fps_ads = static_cast<int>(GetFpsAds());
     s.fps_no_ads = static_cast<int>(GetFpsNoAds());
     s.app_tracking_status = AdsManager::GetAppTrackingStatus();
-    s.push_notif_status = "";
+    s.push_notif_status = "";   // this game asks for no push permission, so it has no status
     if (!s.games.empty() && s.games.back().playtime == 0) s.games.back().playtime = GetPlaytime(_gamePlaytime);
     if (hub && hub->requestManager) hub->requestManager->SendPost(GetUrlEmpty("session"), GetAppJson());
     DebugSession();

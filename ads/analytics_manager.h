@@ -15,10 +15,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kit/base_manager.h"
+#include "kit/a_analytics_manager.h"
 
-class AnalyticsManager : public BaseManager {
+class AnalyticsManager : public AAnalyticsManager {
 public:
+    // The session in the hub's slot, if the slot holds this class.
+    static AnalyticsManager* OfHub();
+
     using Text = std::optional<std::string>;   // none is written as null
 
     // Filled by the attribution manager when the deferred deep link arrives.
@@ -124,8 +127,8 @@ public:
     void InappAdShow() { AddEvent("inapp_show", 1); }
     void InappAdClick() { AddEvent("inapp_click", 1); }
 
-    void OnGameStarted(int level);
-    void OnGameFinished(bool win, float score);
+    void OnGameStarted(int level) override;
+    void OnGameFinished(bool win, float score) override;
 
     void SessionStart();
     void SessionEnd();

@@ -14,6 +14,11 @@ void MmpManager::Awake() {
     if (hub && hub->qxConfig && hub->qxConfig->MmpAttribution && attributionManager) _mmps.push_back(attributionManager.Get());
 }
 
+MmpManager* MmpManager::OfHub() {
+    QXManager* hub = QXMANAGER.Get();
+    return hub ? dynamic_cast<MmpManager*>(hub->mmpManager.Get()) : nullptr;
+}
+
 void MmpManager::Init() {
     for (auto& m : _mmps) {
         if (!m) continue;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/event.h"
+#include "kit/a_mmp_manager.h"
 #include "kit/base_manager.h"
 
 class AttributionManager;
@@ -18,17 +19,17 @@ public:
     bool startedByList = false;
 };
 
-class MmpManager : public BaseManager {
+class MmpManager : public AMmpManager {
 public:
-    // Raised once every attribution manager has been started.
-    engine::Event<> OnMmpsInit;
+    // The list in the hub's slot, if the slot holds this class.
+    static MmpManager* OfHub();
     // Set in the hub template.
     engine::Ref<AttributionManager> attributionManager;
 
-    void Init();
-    void SendEvent(const std::string& eventName);
-    void SetConsent(bool consent);
-    bool IsInit() const { return _isInit; }
+    void Init() override;
+    void SendEvent(const std::string& eventName) override;
+    void SetConsent(bool consent) override;
+    bool IsInit() const override { return _isInit; }
 
     // Managers that are started and receive events.
     std::vector<engine::Ref<MmpBaseManager>>& mmps() { return _mmps; }

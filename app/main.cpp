@@ -1,5 +1,6 @@
 // Squad Patrol: the game executable.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/app/app.h"
@@ -10,13 +11,19 @@
 
 int main(int argc, char** argv) {
     engine::AppOptions options;
+    options.programName = kit::kProgramName;
+    options.productName = kit::kProductName;
+    options.applicationId = kit::kApplicationId;
+    options.version = kit::kVersion;
+    // The environment names the resource folder of a copy kept elsewhere; --resources wins.
+    if (const char* r = std::getenv("SQUAD_RESOURCES"); r && *r) options.resourceRoot = r;
     std::string error;
     if (!engine::ParseArgs(argc, argv, options, error)) {
         if (error == "help") {
-            std::printf("%s\n", engine::Usage().c_str());
+            std::printf("%s\n", engine::Usage(options.programName).c_str());
             return 0;
         }
-        std::fprintf(stderr, "%s\n%s\n", error.c_str(), engine::Usage().c_str());
+        std::fprintf(stderr, "%s\n%s\n", error.c_str(), engine::Usage(options.programName).c_str());
         return engine::kExitUsage;
     }
     return engine::RunApp(options, [](engine::Engine& engine) {
@@ -26,6 +33,6 @@ int main(int argc, char** argv) {
             int s = game ? static_cast<int>(game->state()) : 0;
             return std::string(s >= 0 && s <= 4 ? names[s] : "None");
         };
-        return squad::Boot(engine);
+        return kit::Boot(engine);
     });
 }

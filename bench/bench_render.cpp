@@ -194,7 +194,7 @@ void BM_Map0InPlay(benchmark::State& state) {
         Hooks().stickBegin = [](Vector2 dir) { return VirtualJoystick::ScriptHold(dir); };
         Hooks().stickEnd = [] { VirtualJoystick::ScriptRelease(); };
         RenderSystem* rs = RenderSystem::Get();
-        if (rs && rs->HasContext() && squad::Boot(eng)) {
+        if (rs && rs->HasContext() && kit::Boot(eng)) {
             for (auto _ : state) {
                 auto script = ScriptRunner::FromText(kMap0Script);
                 int frame = 0;

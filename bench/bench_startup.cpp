@@ -111,7 +111,7 @@ double StartOnce(const engine::Template* scene, bool& home) {
             QXBootstrapper::ExecuteQXManager();
             scene->InstantiateScene(eng.world());
         } else {
-            squad::Boot(eng);
+            kit::Boot(eng);
         }
         eng.Frame();
         if (auto* rs = engine::RenderSystem::Get()) rs->Finish();
@@ -145,7 +145,7 @@ double Median(std::vector<double> v) {
 // menus and the chest room: the home screen's offer and coin label stay, with
 // nothing to show.
 std::shared_ptr<engine::Template> SceneWithoutProgression() {
-    auto shipped = engine::Resources::Load<engine::Template>(squad::kGameScene);
+    auto shipped = engine::Resources::Load<engine::Template>(kit::kGameScene);
     if (!shipped) return nullptr;
     engine::Json j = shipped->json;
     auto drop = [](engine::Json& list, std::initializer_list<const char*> names) {

@@ -20,7 +20,7 @@ void AnimTrigger::Reflect(engine::TypeBuilder<AnimTrigger>& t) {
 namespace {
 void Punch(const engine::Vector3& at) {
     std::string clip = "Punch" + std::to_string(engine::Random::Range(1, 4));
-    squad::PlayEffect(clip, squad::DistanceVolume(at));
+    game::PlayEffect(clip, game::DistanceVolume(at));
 }
 } // namespace
 

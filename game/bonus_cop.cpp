@@ -10,7 +10,7 @@
 #include "game/player.h"
 #include "game/squad_sound.h"
 #include "game/vfx_manager.h"
-#include "screens/menu_game.h"
+#include "game/a_menu.h"
 
 void BonusCop::Reflect(engine::TypeBuilder<BonusCop>& t) {
     t.Field("unitType", &BonusCop::unitType)
@@ -46,10 +46,10 @@ void BonusCop::OnTriggerEnter(engine::Collider* other) {
         s->totalCopNumber += additionalCop;
     }
     Game* g = GAME.Get();
-    if (MenuGame* m = g ? g->menuGame.Get() : nullptr) m->ValueCop();
+    if (AMenuGame* m = g ? g->menuGame.Get() : nullptr) m->ValueCop();
     DePop();
     PlayTextFx();
-    squad::PlayEffect("PickupCops", 1);
+    game::PlayEffect("PickupCops", 1);
 }
 
 void BonusCop::DePop() {

@@ -18,7 +18,7 @@
 #include "game/protester.h"
 #include "game/squad_sound.h"
 #include "game/vfx_manager.h"
-#include "screens/menu_game.h"
+#include "game/a_menu.h"
 
 void Cop::Reflect(engine::TypeBuilder<Cop>& t) {
     t.Field("unitType", &Cop::unitType)
@@ -52,7 +52,7 @@ CopSpawner* Spawner() {
 }
 void PulseCounter() {
     Game* g = QXBehaviour::GAME.Get();
-    if (MenuGame* m = g ? g->menuGame.Get() : nullptr) m->ValueCop();
+    if (AMenuGame* m = g ? g->menuGame.Get() : nullptr) m->ValueCop();
 }
 } // namespace
 
@@ -170,7 +170,7 @@ void Cop::GiveDamge() {
 
 void Cop::TakeDamage(float dmg) {
     engine::Log::Info("taking damage from a protestor : o !!!! ");
-    squad::ShowUnitHit(copAnimator.Get(), hitPosition.Get());
+    game::ShowUnitHit(copAnimator.Get(), hitPosition.Get());
     health -= dmg;
     if (health <= 0) {
         Die();
@@ -199,7 +199,7 @@ void Cop::Board() {
     if (_boarded || _dead) return;
     _boarded = true;
     if (CopSpawner* s = Spawner()) s->copNumber += 1;
-    squad::PlayEffect("PickupCops", 1);
+    game::PlayEffect("PickupCops", 1);
     gameObject()->SetActive(false);
 }
 

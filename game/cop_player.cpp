@@ -18,6 +18,7 @@
 #include "game/player.h"
 #include "game/protester.h"
 #include "game/vfx_manager.h"
+#include "game/squad_sound.h"
 #include "game/weapon_blast.h"
 
 namespace {
@@ -101,12 +102,12 @@ void CopPlayer::GiveDamge() {
     Player* p = PLAYER.Get();
     if (engine::GameObject* v = p ? p->currentVehicule.Get() : nullptr)
         volume = p->DistanceSound(v->transform()->position(), transform()->position());
-    weapons::PlayEffect(name, volume);
+    game::PlayEffect(name, volume);
     pr->TakeDamage(damage);
 }
 
 void CopPlayer::TakeDamage(float dmg) {
-    squad::ShowUnitHit(copAnimator.Get(), hitPosition.Get());
+    game::ShowUnitHit(copAnimator.Get(), hitPosition.Get());
     health -= dmg;
     if (health <= 0) {
         Die();

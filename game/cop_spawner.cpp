@@ -10,7 +10,7 @@
 #include "game/game.h"
 #include "game/player.h"
 #include "game/squad_sound.h"
-#include "screens/menu_game.h"
+#include "game/a_menu.h"
 
 void CopSpawner::Reflect(engine::TypeBuilder<CopSpawner>& t) {
     t.Field("CopTemplate", &CopSpawner::CopTemplate)
@@ -49,7 +49,7 @@ engine::GameObject* CopSpawner::SpawnCop(const std::shared_ptr<engine::Template>
         return nullptr;
     }
     Game* g = GAME.Get();
-    if (MenuGame* m = g ? g->menuGame.Get() : nullptr) m->ValueCop();
+    if (AMenuGame* m = g ? g->menuGame.Get() : nullptr) m->ValueCop();
     copNumber -= 1;
     engine::GameObject* trash = g ? g->trash.Get() : nullptr;
     engine::Vector3 at = spwanPoint ? spwanPoint->transform()->position() : transform()->position();
@@ -70,7 +70,7 @@ void CopSpawner::Cry(const engine::Ref<engine::GameObject>& unit, const char* na
         engine::GameObject* u = unit.Get();
         if (!u) return;
         std::string clip = base + std::to_string(engine::Random::Range(1, variants + 1));
-        squad::PlayEffect(clip, squad::DistanceVolume(u->transform()->position()));
+        game::PlayEffect(clip, game::DistanceVolume(u->transform()->position()));
     }, false);
 }
 

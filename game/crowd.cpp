@@ -13,7 +13,7 @@
 #include "game/map.h"
 #include "game/player.h"
 #include "game/protester.h"
-#include "screens/menu_game.h"
+#include "game/a_menu.h"
 
 void Crowd::Reflect(engine::TypeBuilder<Crowd>& t) {
     t.Field("allProtesters", &Crowd::allProtesters)
@@ -37,7 +37,7 @@ void SetKillCollider(bool enabled) {
     if (CopSpawner* s = Spawner())
         if (engine::Collider* c = s->killCollider.Get()) c->SetEnabled(enabled);
 }
-MenuGame* Menu() {
+AMenuGame* Menu() {
     Game* g = QXBehaviour::GAME.Get();
     return g ? g->menuGame.Get() : nullptr;
 }
@@ -64,7 +64,7 @@ void Crowd::Update() {
         s->inZone = false;
         s->canSpawn = false;
     }
-    if (MenuGame* m = Menu()) m->Reset();
+    if (AMenuGame* m = Menu()) m->Reset();
     if (engine::GameObject* ind = indicator.Get()) ind->SetActive(false);
     gameObject()->SetActive(false);
     Map* map = GAME ? GAME->map() : nullptr;
@@ -97,7 +97,7 @@ void Crowd::OnTriggerEnter(engine::Collider* other) {
     if (s) s->inZone = true;
     if (Map* map = GAME ? GAME->map() : nullptr) map->currentCrowd.Reset(this);
     SetKillCollider(false);
-    if (MenuGame* m = Menu()) m->ActiveAllButton();
+    if (AMenuGame* m = Menu()) m->ActiveAllButton();
     if (Cam* c = CAM.Get()) c->CamZoom(true);
 }
 
@@ -109,7 +109,7 @@ void Crowd::OnTriggerExit(engine::Collider* other) {
         s->canSpawn = false;
     }
     SetKillCollider(true);
-    if (MenuGame* m = Menu()) m->Reset();
+    if (AMenuGame* m = Menu()) m->Reset();
     Player* p = PLAYER.Get();
     if (p) p->isOut = false;
     if (Cam* c = CAM.Get()) {

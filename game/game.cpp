@@ -11,16 +11,9 @@
 #include "game/player.h"
 #include "game/resources_manager.h"
 #include "game/vfx_manager.h"
+#include "kit/a_rate_popup.h"
 #include "kit/qx_manager.h"
 #include "kit/sound_manager.h"
-#include "progression/bonus_menu.h"
-#include "screens/menu_home.h"
-#include "screens/menu_game.h"
-#include "screens/menu_lose.h"
-#include "screens/menu_win.h"
-#include "screens/menu_team.h"
-#include "screens/menu_upgrade.h"
-#include "settings/qx_rate_popup.h"
 
 void Game::Reflect(engine::TypeBuilder<Game>& t) {
     t.Field("menuHome", &Game::menuHome)
@@ -54,9 +47,10 @@ void Game::OnHome() {
     HideAllMenus();
     if (!Missing(!menuHome, "menuHome")) menuHome->Display();
     Reset();
-    MenuHome* home = menuHome.Get();
-    if (home && !Missing(!home->bonusMenu, "menuHome.bonusMenu")) home->bonusMenu->Display();
-    if (home && !Missing(!home->menuTeam, "menuHome.menuTeam")) home->menuTeam->ButtonUnlock();
+    AMenuHome* home = menuHome.Get();
+    AMenu* offer = home ? home->BonusOffer() : nullptr;
+    if (home && !Missing(!offer, "menuHome.bonusMenu")) offer->Display();
+    if (home) Missing(!home->UnlockTeamCards(), "menuHome.menuTeam");
 }
 
 void Game::OnPlaying() {
@@ -130,15 +124,6 @@ void Game::Win() {
 void Game::Lose() {
     Game* g = GAME ? GAME.Get() : this;
     if (g->state() == States::Playing) g->SetState(States::Lose);
-}
-
-bool Game::Missing(bool missing, const char* what) {
-    if (!missing) return false;
-    if (std::find(reported_.begin(), reported_.end(), what) == reported_.end()) {
-        reported_.push_back(what);
-        engine::Log::Error(std::string("Game: ") + what + " is not set");
-    }
-    return true;
 }
 
 ENGINE_REGISTER_COMPONENT(Game, QXBehaviour)

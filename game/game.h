@@ -6,13 +6,11 @@
 #include "engine/core/game_object.h"
 #include "game/qx_behaviour.h"
 
-class MenuHome;
-class MenuGame;
-class MenuLose;
-class MenuWin;
-class MenuUpgrade;
+class AMenu;
+class AMenuGame;
+class AMenuHome;
+class ARatePopup;
 class VfxManager;
-class QXRatePopup;
 class Map;
 
 class Game : public QXBehaviour {
@@ -22,14 +20,15 @@ public:
     // Raised with the new state on every real change, before Game's own action.
     engine::Event<States> onStateChanged;
 
-    engine::Ref<MenuHome> menuHome;
-    engine::Ref<MenuGame> menuGame;
-    engine::Ref<MenuLose> menuLose;
-    engine::Ref<MenuWin> menuWin;
-    engine::Ref<MenuUpgrade> menuUpgrade;
+    // The screens, through what the game asks of them (game/a_menu.h).
+    engine::Ref<AMenuHome> menuHome;
+    engine::Ref<AMenuGame> menuGame;
+    engine::Ref<AMenu> menuLose;
+    engine::Ref<AMenu> menuWin;
+    engine::Ref<QXBehaviour> menuUpgrade;
     engine::Ref<engine::GameObject> trash;
     engine::Ref<VfxManager> vfxManager;
-    engine::Ref<QXRatePopup> ratePopup;
+    engine::Ref<ARatePopup> ratePopup;
 
     States state() const { return _state; }
     void SetState(States value);
@@ -57,10 +56,7 @@ private:
     void OnPlaying();
     void OnLose();
     void OnWin();
-    // Scene data that is missing is reported once, then skipped.
-    bool Missing(bool missing, const char* what);
 
     States _state = States::None;
     engine::Ref<Map> map_;
-    std::vector<std::string> reported_;
 };

@@ -6,6 +6,7 @@
 #include "engine/data/codecs.h"
 #include "engine/tween/shortcuts.h"
 #include "game/player.h"
+#include "game/squad_sound.h"
 #include "game/weapon_blast.h"
 
 namespace {
@@ -26,7 +27,7 @@ engine::Transform* Grenade::target() const {
 void Grenade::SetTarget(engine::Transform* t) { target_.Reset(t ? t->gameObject() : nullptr); }
 
 void Grenade::Start() {
-    weapons::PlayEffect("Launch");
+    game::PlayEffect("Launch");
     engine::Vector3 offset(0.f);
     if (!target()) {
         Player* p = PLAYER.Get();
@@ -52,8 +53,8 @@ void Grenade::Start() {
 void Grenade::ExplosionGrenade() {
     if (exploded_) return;
     exploded_ = true;
-    weapons::PlayEffect("Explosion");
-    weapons::SpawnExplosion(Explosion, transform()->position(), "Grenade");
+    game::PlayEffect("Explosion");
+    game::SpawnExplosion(Explosion, transform()->position(), "Grenade");
     engine::Destroy(gameObject());
 }
 

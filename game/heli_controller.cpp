@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/data/codecs.h"
-#include "screens/menu_game.h"
+#include "game/a_menu.h"
 
 void HeliController::Reflect(engine::TypeBuilder<HeliController>& t) {
     t.Field("hMove", &HeliController::hMove)
@@ -21,8 +21,8 @@ void HeliController::Awake() {
     QXBehaviour::Awake();
     _rb.Reset(GetComponent<engine::Rigidbody>());
     Game* g = GAME.Get();
-    MenuGame* menu = g ? g->menuGame.Get() : nullptr;
-    if (menu) joystick = menu->joystick;
+    AMenuGame* menu = g ? g->menuGame.Get() : nullptr;
+    if (menu) joystick = menu->Joystick();
     else engine::Log::Error("HeliController: no in-game screen to take the joystick from");
 }
 

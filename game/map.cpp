@@ -8,7 +8,7 @@
 #include "game/heli_controller.h"
 #include "game/player.h"
 #include "game/vehicle_control.h"
-#include "screens/menu_game.h"
+#include "game/a_menu.h"
 
 using engine::Log;
 
@@ -34,7 +34,7 @@ void Map::Start() {
     allCrowds.clear();
     for (Crowd* c : gameObject()->GetComponentsInChildren<Crowd>(false)) allCrowds.emplace_back(c);
 
-    if (MenuGame* menu = game ? game->menuGame.Get() : nullptr) menu->Reset();
+    if (AMenuGame* menu = game ? game->menuGame.Get() : nullptr) menu->Reset();
     else Log::Error("Map: no in-game screen to reset");
 
     if (!player) {

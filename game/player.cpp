@@ -188,13 +188,4 @@ void Player::Test(bool mode) {
     if (VehicleControl* c = carController.Get()) c->pleaseBreak = !mode;
 }
 
-bool Player::Missing(bool missing, const char* what) {
-    if (!missing) return false;
-    if (std::find(reported_.begin(), reported_.end(), what) == reported_.end()) {
-        reported_.push_back(what);
-        Log::Error(std::string("Player: ") + what + " is not set");
-    }
-    return true;
-}
-
 ENGINE_REGISTER_COMPONENT(Player, QXBehaviour)

@@ -77,10 +77,7 @@ protected:
 
 private:
     engine::Rigidbody* CarBody() const;
-    // Scene data that is missing is reported once, then skipped.
-    bool Missing(bool missing, const char* what);
 
     int resetCount_ = 0;
     engine::EventToken stateToken_ = 0;
-    std::vector<std::string> reported_;
 };

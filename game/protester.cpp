@@ -81,7 +81,7 @@ void Protester::TakeDamage(float dmg) {
     health -= dmg;
     if (health <= 0) {
         std::string name = "DeathMan" + std::to_string(engine::Random::Range(1, 11));
-        squad::PlayEffect(name, squad::DistanceVolume(transform()->position()));
+        game::PlayEffect(name, game::DistanceVolume(transform()->position()));
         Die();
     }
 }

@@ -17,7 +17,8 @@ void ResourcesManager::Reflect(engine::TypeBuilder<ResourcesManager>& t) {
         .Field("ignoreFirstMapRandom", &ResourcesManager::ignoreFirstMapRandom)
         .Field("unlockableSkills", &ResourcesManager::unlockableSkills)
         .Field("currentUnlockingIndex", &ResourcesManager::currentUnlockingIndex)
-        .Field("numberMaps", &ResourcesManager::numberMaps);
+        .Field("numberMaps", &ResourcesManager::numberMaps)
+        .Field("materialZombie", &ResourcesManager::materialZombie);
 }
 
 void ResourcesManager::Awake() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/data/template.h"
+#include "engine/render/material.h"
 #include "engine/render/texture.h"
 #include "game/qx_behaviour.h"
 
@@ -30,6 +31,7 @@ public:
     std::vector<engine::Ref<Skill>> unlockableSkills;
     int currentUnlockingIndex = 0;
     int numberMaps = 0;
+    std::shared_ptr<engine::Material> materialZombie;   // not read by the game
 
     // The template chosen for the current level; emptied by Game on a win.
     const std::shared_ptr<engine::Template>& mapLast() const { return mapLast_; }

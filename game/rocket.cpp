@@ -8,6 +8,7 @@
 #include "engine/tween/shortcuts.h"
 #include "game/heli_controller.h"
 #include "game/player.h"
+#include "game/squad_sound.h"
 #include "game/weapon_blast.h"
 
 namespace {
@@ -28,7 +29,7 @@ engine::Transform* Rocket::target() const {
 void Rocket::SetTarget(engine::Transform* t) { target_.Reset(t ? t->gameObject() : nullptr); }
 
 void Rocket::Start() {
-    weapons::PlayEffect("LaunchMissile");
+    game::PlayEffect("LaunchMissile");
     engine::Transform* aim = target();
     if (!aim) {
         Player* p = PLAYER.Get();
@@ -46,10 +47,10 @@ void Rocket::Start() {
 void Rocket::OnCollisionEnter(const engine::Collision& c) {
     // Several contacts in one step make one explosion; launching from inside
     // the helicopter (or at it, or at its return point) sets nothing off.
-    if (exploded_ || weapons::IsPlayersOwn(c.gameObject)) return;
+    if (exploded_ || game::IsPlayersOwn(c.gameObject)) return;
     exploded_ = true;
-    weapons::PlayEffect("Explosion");
-    weapons::SpawnExplosion(Explosion, transform()->position(), "Rocket");
+    game::PlayEffect("Explosion");
+    game::SpawnExplosion(Explosion, transform()->position(), "Rocket");
     engine::tween::DOKill(transform());
     engine::Destroy(gameObject());
 }

@@ -8,7 +8,7 @@
 #include "kit/qx_manager.h"
 #include "kit/sound_manager.h"
 
-namespace squad {
+namespace game {
 
 void PlayEffect(const std::string& soundName, float volume) {
     float pitch = engine::Random::Range(0.8f, 1.2f);
@@ -24,4 +24,4 @@ float DistanceVolume(const engine::Vector3& pos) {
     return p->DistanceSound(vehicle->transform()->position(), pos);
 }
 
-} // namespace squad
+} // namespace game

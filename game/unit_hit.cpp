@@ -5,7 +5,7 @@
 #include "game/game.h"
 #include "game/vfx_manager.h"
 
-namespace squad {
+namespace game {
 
 void ShowUnitHit(engine::Animator* animator, engine::GameObject* hitPosition) {
     Game* game = QXBehaviour::GAME.Get();
@@ -15,4 +15,4 @@ void ShowUnitHit(engine::Animator* animator, engine::GameObject* hitPosition) {
     if (hitPosition && vfx) vfx->PlayVfx(splash, hitPosition->transform()->position(), engine::math::Identity(), 2.5f);
 }
 
-} // namespace squad
+} // namespace game

@@ -6,6 +6,6 @@ class Animator;
 class GameObject;
 }
 
-namespace squad {
+namespace game {
 void ShowUnitHit(engine::Animator* animator, engine::GameObject* hitPosition);
-} // namespace squad
+} // namespace game

@@ -2,24 +2,61 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "game/crowd.h"
 #include "game/game.h"
+#include "game/grenade.h"
+#include "game/heli_controller.h"
 #include "game/map.h"
+#include "game/mvt_controller.h"
 #include "game/player.h"
 #include "game/protester.h"
 #include "game/qx_behaviour.h"
-#include "kit/qx_manager.h"
-#include "kit/sound_manager.h"
+#include "game/rocket.h"
 
-namespace weapons {
+namespace game {
 
-void PlayEffect(const std::string& soundName, float volume) {
-    float pitch = engine::Random::Range(0.8f, 1.2f);
-    QXManager* hub = QXBehaviour::QXMANAGER.Get();
-    SoundManager* sound = hub ? hub->soundManager.Get() : nullptr;
-    if (sound) sound->PlayEffect(soundName, volume, pitch, "", 0.03f);
+namespace {
+// Projectiles are children of the level instance.
+engine::Transform* LevelTransform() {
+    Game* g = QXBehaviour::GAME.Get();
+    Map* m = g ? g->map() : nullptr;
+    return m ? m->transform() : nullptr;
+}
+bool IsCurrent(const Player* p, const engine::Ref<engine::GameObject>& vehicle) {
+    return vehicle && p->currentVehicule.Get() == vehicle.Get();
+}
+} // namespace
+
+engine::GameObject* SpawnProjectile(const std::shared_ptr<engine::Template>& tpl, const engine::Vector3& at) {
+    engine::Transform* level = LevelTransform();
+    if (!tpl || !level) return nullptr;
+    return engine::Instantiate(tpl, at, engine::math::Identity(), level);
+}
+
+bool FireVehicleWeapon() {
+    Player* p = QXBehaviour::PLAYER.Get();
+    if (!p) return true;
+    bool heli = IsCurrent(p, p->helicopter);
+    if (!heli && !IsCurrent(p, p->car)) return true;
+    if (!LevelTransform()) {
+        engine::Log::Warning("MenuGame: no level instance to fire into");
+        return false;
+    }
+    if (heli) {
+        HeliController* h = p->heliController.Get();
+        engine::GameObject* launcher = h ? h->MissileLauncher.Get() : nullptr;
+        if (!h || !h->Missile || !launcher) return true;
+        engine::GameObject* go = SpawnProjectile(h->Missile, launcher->transform()->position());
+        // Aimed before its first frame; no target in range leaves it none.
+        if (Rocket* r = go ? go->GetComponent<Rocket>() : nullptr) r->SetTarget(h->ClosestTarget());
+    } else {
+        MvtController* car = p->mvtController.Get();
+        if (!car || !car->Grenade) return true;
+        engine::GameObject* go = SpawnProjectile(car->Grenade, car->transform()->position());
+        if (Grenade* g = go ? go->GetComponent<Grenade>() : nullptr) g->SetTarget(car->ClosestTarget());
+    }
+    return true;
 }
 
 engine::GameObject* SpawnExplosion(const std::shared_ptr<engine::Template>& explosion, const engine::Vector3& position,
@@ -56,4 +93,4 @@ bool IsPlayersOwn(const engine::GameObject* go) {
     return false;
 }
 
-} // namespace weapons
+} // namespace game

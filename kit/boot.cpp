@@ -2,7 +2,7 @@
 
 #include "kit/qx_bootstrapper.h"
 
-namespace squad {
+namespace kit {
 
 bool Boot(engine::Engine& engine) {
     QXBootstrapper::ApplyExecutionOrder();
@@ -10,4 +10,4 @@ bool Boot(engine::Engine& engine) {
     return engine.LoadScene(kGameScene);
 }
 
-} // namespace squad
+} // namespace kit

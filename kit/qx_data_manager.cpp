@@ -4,7 +4,6 @@
 
 #include <chrono>
 
-#include "ads/mmp_manager.h"
 #include "engine/core/log.h"
 #include "kit/a_data_manager.h"
 #include "kit/qx_manager.h"
@@ -93,7 +92,7 @@ void QXDataManager::CheckMmpEvent(int value, const std::vector<int>& milestones,
         std::string name = std::to_string(value) + endString;
         if (IsMmpEventSent(name)) return;
         QXManager* hub = QXMANAGER.Get();
-        if (MmpManager* mmp = hub ? hub->mmpManager.Get() : nullptr) mmp->SendEvent(name);
+        if (AMmpManager* mmp = hub ? hub->mmpManager.Get() : nullptr) mmp->SendEvent(name);
         else engine::Log::Warning("[Tessaron] QXDataManager : no attribution list; \"" + name + "\" is not sent to it");
         // Flagged even when nothing received it: milestones are never retried.
         SetMmpEventSent(name, true);

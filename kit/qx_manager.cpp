@@ -1,7 +1,5 @@
 #include "kit/qx_manager.h"
 
-#include "ads/analytics_manager.h"
-#include "ads/mmp_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/codecs.h"
@@ -45,10 +43,10 @@ bool QXManager::IsTestBuild() {
 void QXManager::CheckMmpLaunchCountEvent() {
     if (GetPlayerLaunchCount() != 20) return;
     if (SlotMissing(!mmpManager, "mmpManager")) return;
-    engine::Ref<MmpManager> mmp = mmpManager;
+    engine::Ref<AMmpManager> mmp = mmpManager;
     // Owned by the hub, so the listener goes with it.
     mmp->OnMmpsInit.Add(this, [mmp] {
-        if (MmpManager* m = mmp.Get()) m->SendEvent("20_game_launch");
+        if (AMmpManager* m = mmp.Get()) m->SendEvent("20_game_launch");
     });
 }
 

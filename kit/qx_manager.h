@@ -6,16 +6,16 @@
 #include <string>
 
 #include "engine/core/ref.h"
+#include "kit/a_analytics_manager.h"
+#include "kit/a_mmp_manager.h"
 #include "kit/base_manager.h"
 #include "kit/qx_config.h"
 
 class ABTestingManager;
 class AdsManager;
-class AnalyticsManager;
 class SocialSdkManager;
 class GdprManager;
 class I18nManager;
-class MmpManager;
 class NoInternetManager;
 class PushNotificationManager;
 class RequestManager;
@@ -34,14 +34,16 @@ public:
     std::shared_ptr<QXConfig> qxConfig;
 
     // Slots: each manager writes itself here in its own creation step; no one
-    // else writes them and the hub never looks a manager up.
+    // else writes them and the hub never looks a manager up. The analytics
+    // session and the attribution list sit in the layer above; the kit reaches
+    // them only through the bases it owns.
     engine::Ref<ABTestingManager> abTestingManager;
     engine::Ref<AdsManager> adsManager;
-    engine::Ref<AnalyticsManager> analyticsManager;
+    engine::Ref<AAnalyticsManager> analyticsManager;
     engine::Ref<SocialSdkManager> socialSdkManager;
     engine::Ref<GdprManager> gdprManager;
     engine::Ref<I18nManager> i18nManager;
-    engine::Ref<MmpManager> mmpManager;
+    engine::Ref<AMmpManager> mmpManager;
     engine::Ref<NoInternetManager> noInternetManager;
     engine::Ref<PushNotificationManager> pushNotificationManager;
     engine::Ref<RequestManager> requestManager;

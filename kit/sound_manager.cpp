@@ -60,15 +60,8 @@ AudioSource* SoundManager::_PlayEffect(const std::string& soundName, const Sound
     DropGoneElements();
     if (!CanEffect()) return nullptr;
 
-    std::shared_ptr<engine::AudioClip> clip;
-    if (SoundResourcesManager* rc = _rc.Get()) {
-        auto it = rc->effects.find(soundName);
-        if (it != rc->effects.end()) clip = it->second;
-    }
-    if (!clip) {
-        engine::Log::Error(kNotFound + soundName);
-        return nullptr;
-    }
+    std::shared_ptr<engine::AudioClip> clip = GetEffectAudioClip(soundName);
+    if (!clip) return nullptr;
 
     const std::string effectKey = soundName + setup.key;
     const float now = engine::Time::time();
@@ -177,23 +170,19 @@ AudioSource* SoundManager::GetEffectAudioSource(const std::string& soundName) {
     return s;
 }
 
-std::shared_ptr<engine::AudioClip> SoundManager::GetEffectAudioClip(const std::string& soundName) const {
+std::shared_ptr<engine::AudioClip> SoundManager::FindClip(bool music, const std::string& name) const {
     if (SoundResourcesManager* rc = _rc.Get()) {
-        auto it = rc->effects.find(soundName);
-        if (it != rc->effects.end()) return it->second;
+        const auto& clips = music ? rc->musics : rc->effects;
+        auto it = clips.find(name);
+        if (it != clips.end()) return it->second;
     }
-    engine::Log::Error(kNotFound + soundName);
+    engine::Log::Error((music ? kMusicNotFound : kNotFound) + name);
     return nullptr;
 }
 
-std::shared_ptr<engine::AudioClip> SoundManager::GetMusicAudioClip(const std::string& soundName) const {
-    if (SoundResourcesManager* rc = _rc.Get()) {
-        auto it = rc->musics.find(soundName);
-        if (it != rc->musics.end()) return it->second;
-    }
-    engine::Log::Error(kMusicNotFound + soundName);
-    return nullptr;
-}
+std::shared_ptr<engine::AudioClip> SoundManager::GetEffectAudioClip(const std::string& soundName) const { return FindClip(false, soundName); }
+
+std::shared_ptr<engine::AudioClip> SoundManager::GetMusicAudioClip(const std::string& soundName) const { return FindClip(true, soundName); }
 
 // -------------------------------------------------------------------- music
 
@@ -226,15 +215,8 @@ void SoundManager::PlayMusic(const std::string& musicName, float volume) {
         go->SetActive(true);
         _audioSourceMusics = src;
     }
-    std::shared_ptr<engine::AudioClip> clip;
-    if (SoundResourcesManager* rc = _rc.Get()) {
-        auto it = rc->musics.find(musicName);
-        if (it != rc->musics.end()) clip = it->second;
-    }
-    if (!clip) {
-        engine::Log::Error(kMusicNotFound + musicName);
-        return;
-    }
+    std::shared_ptr<engine::AudioClip> clip = GetMusicAudioClip(musicName);
+    if (!clip) return;
     _audioSourceMusics->clip = clip;
     _audioSourceMusics->volume = volume;
     _audioSourceMusics->Play();

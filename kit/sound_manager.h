@@ -67,6 +67,8 @@ protected:
     void Awake() override;
 
 private:
+    // The clip of that name among the effects or the musics; none, with its log line, when missing.
+    std::shared_ptr<engine::AudioClip> FindClip(bool music, const std::string& name) const;
     engine::AudioSource* _PlayEffect(const std::string& soundName, const SoundEffectSetup& setup);
     SoundElement* CreateElement(const std::string& soundName, const std::string& effectKey);
     void DropGoneElements();

@@ -19,7 +19,7 @@ namespace {
 
 MenuGame* InGameScreen(const std::string& key) {
     Game* g = QXBehaviour::GAME.Get();
-    MenuGame* m = g ? g->menuGame.Get() : nullptr;
+    MenuGame* m = g ? dynamic_cast<MenuGame*>(g->menuGame.Get()) : nullptr;
     if (!m) engine::Log::Error("Bonus " + key + ": no in-game screen");
     return m;
 }

@@ -117,7 +117,7 @@ void BMReward::Awake() { BonusMenu::Awake(); }
 
 void BMReward::ShowPlay(bool show) {
     Game* g = GAME.Get();
-    MenuHome* home = g ? g->menuHome.Get() : nullptr;
+    auto* home = g ? dynamic_cast<MenuHome*>(g->menuHome.Get()) : nullptr;
     if (home && home->bPlay) home->bPlay->gameObject()->SetActive(show);
     else engine::Log::Error("BMReward: the home screen's bPlay is not set");
 }

@@ -115,7 +115,7 @@ void ChestManager::OnSingletonAwake() {
 
 void ChestManager::Start() {
     Game* g = GAME.Get();
-    MenuHome* home = g ? g->menuHome.Get() : nullptr;
+    auto* home = g ? dynamic_cast<MenuHome*>(g->menuHome.Get()) : nullptr;
     if (!home) {
         engine::Log::Error("ChestManager: no home screen to open the room from");
         return;

@@ -15,7 +15,7 @@ namespace tween = engine::tween;
 namespace {
 MenuUpgrade* Screen() {
     Game* g = QXBehaviour::GAME.Get();
-    return g ? g->menuUpgrade.Get() : nullptr;
+    return g ? dynamic_cast<MenuUpgrade*>(g->menuUpgrade.Get()) : nullptr;
 }
 
 void Show(const engine::Ref<engine::GameObject>& part, bool on) {

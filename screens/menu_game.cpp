@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "game/extensions.h"
 #include "game/game.h"
+#include "game/weapon_blast.h"
 #include "kit/qx_manager.h"
 #include "kit/sound_manager.h"
 #include "screens/menu_home.h"
@@ -100,14 +101,14 @@ void MenuGame::Start() {
 
 void MenuGame::Update() {
     int reserve = 0;
-    if (!menu_game_squad::Reserve(reserve)) return;
+    if (!screens::Reserve(reserve)) return;
     Text* counter = isGlobalCounter ? tGlobalCounter.Get() : tCopNumber.Get();
     if (counter) counter->SetText(std::to_string(reserve));
 }
 
 void MenuGame::CheckUnitUnlock() {
     Game* game = GAME.Get();
-    MenuHome* home = game ? game->menuHome.Get() : nullptr;
+    auto* home = game ? dynamic_cast<MenuHome*>(game->menuHome.Get()) : nullptr;
     engine::GameObject* upgradeObject = home ? home->menuUpgrade.Get() : nullptr;
     MenuUpgrade* upgrade = upgradeObject ? upgradeObject->GetComponent<MenuUpgrade>() : nullptr;
     if (Missing(!upgrade, "the home screen's menuUpgrade with a MenuUpgrade")) return;
@@ -116,7 +117,7 @@ void MenuGame::CheckUnitUnlock() {
 
 void MenuGame::ChooseWeaponIcon() {
     if (Missing(!icon, "icon")) return;
-    icon->SetSprite(menu_game_squad::OnCar() ? grenade : missile);
+    icon->SetSprite(screens::OnCar() ? grenade : missile);
 }
 
 void MenuGame::BindListeners() {
@@ -148,16 +149,16 @@ void MenuGame::OnBack() {
 }
 
 void MenuGame::OnSpawn(const Kind& kind) {
-    SpawnMoment((this->*kind.button).Get(), menu_game_squad::UnitTemplate(kind.unitType), static_cast<Cop::UnitType>(kind.unitType));
+    SpawnMoment((this->*kind.button).Get(), screens::UnitTemplate(kind.unitType), static_cast<Cop::UnitType>(kind.unitType));
 }
 
 void MenuGame::SpawnMoment(Button*, const std::shared_ptr<engine::Template>& unitTemplate, Cop::UnitType) {
-    menu_game_squad::SpawnCop(unitTemplate);
+    screens::SpawnCop(unitTemplate);
     // The press is heard whether or not a unit could leave the vehicle.
     PlayButtonSound("PushButton");
 }
 
-void MenuGame::OnOut() { menu_game_squad::GoOut(); }
+void MenuGame::OnOut() { screens::GoOut(); }
 
 void MenuGame::OnWeapon() {
     PushButtonWeapon(bWeapon.Get(), 5);
@@ -177,10 +178,10 @@ void MenuGame::OnSkip() {
     });
 }
 
-void MenuGame::FireWeapon() { menu_game_squad::FireWeapon(); }
+void MenuGame::FireWeapon() { game::FireVehicleWeapon(); }
 
 void MenuGame::SpinSaws() {
-    engine::GameObject* saws = menu_game_squad::CarSaws();
+    engine::GameObject* saws = screens::CarSaws();
     if (!saws) return;
     saws->SetActive(true);
     engine::Transform* tr = saws->transform();
@@ -291,7 +292,7 @@ void MenuGame::ValueCop() {
 
 void MenuGame::DisplayCounters() {
     std::vector<int> counter;
-    if (!menu_game_squad::Counters(counter)) return;
+    if (!screens::Counters(counter)) return;
     for (int type = 0; type < 6; ++type) {
         const Kind* k = KindOfUnitType(type);
         Text* t = k ? (this->*k->text).Get() : nullptr;
@@ -370,15 +371,6 @@ void MenuGame::ControlVersionGmActivator() {
     if (viewPortContent) QxRectTransformExtensions::SetRight(viewPortContent.Get(), 0.f);
     if (TextCop)
         if (engine::Transform* p = TextCop->transform()->parent()) p->gameObject()->SetActive(false);
-}
-
-bool MenuGame::Missing(bool missing, const char* what) {
-    if (!missing) return false;
-    if (std::find(reported_.begin(), reported_.end(), what) == reported_.end()) {
-        reported_.push_back(what);
-        engine::Log::Error(std::string("MenuGame: ") + what + " is not set");
-    }
-    return true;
 }
 
 ENGINE_REGISTER_COMPONENT(MenuGame, AMenu)

@@ -22,7 +22,7 @@ class HorizontalLayoutGroup;
 }
 class MenuTeam;
 
-class MenuGame : public AMenu {
+class MenuGame : public AMenuGame {
 public:
     engine::Ref<engine::Button> bBack;
     engine::Ref<engine::Button> bSkip;
@@ -41,12 +41,10 @@ public:
     engine::Ref<MenuTeam> menuTeam;
     engine::Ref<engine::HorizontalLayoutGroup> HLG;
 
-    // Dims the six spawn buttons and hides the on-foot button.
-    void Reset();
-    // Lights the six spawn buttons and shows the on-foot button.
-    void ActiveAllButton();
-    // Punch of the counter.
-    void ValueCop();
+    void Reset() override;
+    void ActiveAllButton() override;
+    void ValueCop() override;
+    engine::VirtualJoystick* Joystick() const override { return joystick.Get(); }
     // The holder of a spawn button is its grandparent object.
     void ActivateButtonHolder(engine::Button* button);
     void DeActivateButtonHolder(engine::Button* button);
@@ -107,10 +105,7 @@ private:
     void CheckUnitUnlock();
     void HideAllHolders();
     void PlayButtonSound(const char* effect);
-    // Scene data that is missing is reported once, then skipped.
-    bool Missing(bool missing, const char* what);
 
-    std::vector<std::string> reported_;
     bool buttonsLit_ = false;
     int resetCount_ = 0;
     int counterPulses_ = 0;

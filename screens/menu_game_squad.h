@@ -1,7 +1,7 @@
 #pragma once
 // What the in-game screen asks of the player and the squad: the reserve and
 // per-kind counters, the unit templates, deploying, leaving the vehicle and
-// the vehicle's weapon and saws. Kept in one place so the screen's own logic
+// the car's saws (the weapon itself fires through game/weapon_blast.h). Kept in one place so the screen's own logic
 // reads as buttons and tweens.
 #include <memory>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/data/template.h"
 
-namespace menu_game_squad {
+namespace screens {
 
 // The spawner's reserve; false when there is no spawner.
 bool Reserve(int& out);
@@ -21,10 +21,7 @@ bool OnCar();
 std::shared_ptr<engine::Template> UnitTemplate(int unitType);
 void SpawnCop(const std::shared_ptr<engine::Template>& unitTemplate);
 void GoOut();
-// The grenade from the car or the missile from the helicopter, at the
-// closest target; nothing without a current vehicle.
-void FireWeapon();
 // The car's saws when the car is the current vehicle, else none.
 engine::GameObject* CarSaws();
 
-} // namespace menu_game_squad
+} // namespace screens

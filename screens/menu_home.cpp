@@ -6,10 +6,10 @@
 #include "engine/ui/selectable.h"
 #include "game/game.h"
 #include "kit/qx_manager.h"
-#include "progression/bonus_menu.h"
 #include "screens/hub_calls.h"
 #include "screens/menu_team.h"
 #include "screens/screen_ads.h"
+#include "settings/notification_managers.h"
 
 void MenuHome::Reflect(engine::TypeBuilder<MenuHome>& t) {
     t.Field("bPlay", &MenuHome::bPlay)
@@ -20,6 +20,14 @@ void MenuHome::Reflect(engine::TypeBuilder<MenuHome>& t) {
         .Field("upgradeScene", &MenuHome::upgradeScene)
         .Field("bonusMenu", &MenuHome::bonusMenu)
         .Field("menuTeam", &MenuHome::menuTeam);
+}
+
+AMenu* MenuHome::BonusOffer() const { return bonusMenu.Get(); }
+
+bool MenuHome::UnlockTeamCards() {
+    if (!menuTeam) return false;
+    menuTeam->ButtonUnlock();
+    return true;
 }
 
 void MenuHome::Start() {
@@ -61,7 +69,7 @@ void MenuHome::LateUpdate() {
     QXManager* hub = QXMANAGER.Get();
     AdsManager* ads = hub ? hub->adsManager.Get() : nullptr;
     if (ads && ads->IsInterstitialOrRewardedVisible()) return;
-    screens::CallHubManager("NoInternetManager", "CheckInternet", /*quietWhenMissing=*/true);
+    if (hub && hub->noInternetManager) hub->noInternetManager->CheckInternet();
 }
 
 ENGINE_REGISTER_COMPONENT(MenuHome, AMenu)

@@ -9,10 +9,9 @@
 namespace engine {
 class Button;
 }
-class BMReward;
 class MenuTeam;
 
-class MenuHome : public AMenu {
+class MenuHome : public AMenuHome {
 public:
     engine::Ref<engine::Button> bPlay;
     engine::Ref<engine::Button> bSetting;
@@ -20,13 +19,17 @@ public:
     engine::Ref<engine::Button> bTeam;
     engine::Ref<engine::GameObject> menuUpgrade;
     engine::Ref<engine::GameObject> upgradeScene;
-    engine::Ref<BMReward> bonusMenu;
+    // The bonus offer (progression/bonus_menu.h, a layer above).
+    engine::Ref<AMenu> bonusMenu;
     engine::Ref<MenuTeam> menuTeam;
 
     // Raised by a Play click before the level starts; a listener that takes
     // the click over (the chest room, when one is due) sets the flag, and the
     // level does not start.
     engine::Event<bool&> beforePlay;
+
+    AMenu* BonusOffer() const override;
+    bool UnlockTeamCards() override;
 
     static void Reflect(engine::TypeBuilder<MenuHome>& t);
 

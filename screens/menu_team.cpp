@@ -164,7 +164,7 @@ void MenuTeamUnit::ManageButton() {
 
 MenuTeam* MenuTeamUnit::Screen() const {
     Game* g = GAME.Get();
-    MenuHome* home = g ? g->menuHome.Get() : nullptr;
+    auto* home = g ? dynamic_cast<MenuHome*>(g->menuHome.Get()) : nullptr;
     if (home && home->menuTeam) return home->menuTeam.Get();
     return GetComponentInParent<MenuTeam>();
 }
@@ -184,7 +184,7 @@ void MenuTeamUnit::OnPointerDown(engine::PointerEventData&) {
 
 void MenuTeamUnit::OnBeginDrag(engine::PointerEventData& e) {
     if (!canMove) return;
-    squad::PlayEffect("WeaponReady", 1.f);
+    game::PlayEffect("WeaponReady", 1.f);
     FollowPointer(e);
     if (MenuTeam* team = Screen()) transform()->SetParent(team->transform());
 }
@@ -207,13 +207,13 @@ void MenuTeamUnit::OnEndDrag(engine::PointerEventData&) {
         // A card dropped back on its own slot stays there.
         if (held && held != this && team->characterBox) held->transform()->SetParent(team->characterBox->transform());
         ManageButton();
-        squad::PlayEffect("PickupCops", 1.f);
+        game::PlayEffect("PickupCops", 1.f);
         team->slotAvailable[target].Reset(this);
         team->OneInTeam();
     } else {
         ManageButton();
         if (team->characterBox) transform()->SetParent(team->characterBox->transform());
-        squad::PlayEffect("WeaponReady", 1.f);
+        game::PlayEffect("WeaponReady", 1.f);
         team->OneInTeam();
     }
 }

@@ -258,7 +258,7 @@ void MenuUpgrade::SetUnitStatus() {
 
 void MenuUpgrade::CheckUnitUnlock() {
     Game* game = GAME.Get();
-    MenuGame* menuGame = game ? game->menuGame.Get() : nullptr;
+    auto* menuGame = game ? dynamic_cast<MenuGame*>(game->menuGame.Get()) : nullptr;
     DataManager* data = DATAMANAGER.Get();
     if (!menuGame || !data) {
         engine::Log::Error("MenuUpgrade: CheckUnitUnlock needs the in-game screen and DataManager");
@@ -341,7 +341,7 @@ void MenuUpgrade::ChangeTeam(BTeamUpgrade* bt) {
 
 void MenuUpgrade::Back() {
     Game* g = GAME.Get();
-    MenuHome* home = g ? g->menuHome.Get() : nullptr;
+    auto* home = g ? dynamic_cast<MenuHome*>(g->menuHome.Get()) : nullptr;
     if (home && home->upgradeScene) home->upgradeScene->SetActive(false);
     gameObject()->SetActive(false);
     if (home) home->Display();

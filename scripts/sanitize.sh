@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${SQUAD_JOBS:-$(nproc 2>/dev/null || echo 4)}
 supp="$PWD/.ci/sanitizers"
 kinds=("$@")
 [ ${#kinds[@]} -eq 0 ] && kinds=(address thread)

@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${SQUAD_JOBS:-$(nproc 2>/dev/null || echo 4)}
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -6,46 +6,70 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/input.h"
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 #include "engine/core/log.h"
 #include "engine/data/template.h"
 #include "engine/device/device.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/screen.h"
+#include "kit/boot.h"
 #include "kit/qx_bootstrapper.h"
 #include "kit/qx_manager.h"
+#include "temp_dir.h"
 
 namespace squad_test {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    std::string path;
-    explicit TempDir(const char* tag = "squad") {
-        std::string tmpl = std::string("/tmp/") + tag + "-XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        if (char* p = ::mkdtemp(buf.data())) path = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    // Writes a file below the folder, creating its parents.
-    void Write(const std::string& rel, const std::string& text) const {
-        fs::path p = fs::path(path) / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
-    void WriteJson(const std::string& rel, const nlohmann::json& j) const { Write(rel, j.dump(2)); }
-};
+using test_util::TempDir;
 
 inline std::string SourceResources() { return std::string(SQUAD_SOURCE_DIR) + "/resources"; }
+
+// The shipped resources as a program that links only the lower layers sees
+// them: every entry linked from the source tree, and the hub template without
+// the managers whose classes this program does not register (those of the
+// layers above). A program that registers them all gets the source tree.
+inline std::string LayerResources() {
+    static const std::string root = [] {
+        std::string src = SourceResources();
+        nlohmann::json hub;
+        std::ifstream(src + "/QXManager.json") >> hub;
+        auto& reg = engine::ComponentRegistry::Get();
+        bool dropped = false;
+        std::function<void(nlohmann::json&)> keepKnown = [&](nlohmann::json& node) {
+            if (!node.contains("children")) return;
+            nlohmann::json kept = nlohmann::json::array();
+            for (auto& child : node["children"]) {
+                bool known = true;
+                for (auto& c : child.value("components", nlohmann::json::array())) known = known && reg.Find(c.value("type", ""));
+                if (!known) {
+                    dropped = true;
+                    continue;
+                }
+                keepKnown(child);
+                kept.push_back(child);
+            }
+            node["children"] = kept;
+        };
+        keepKnown(hub);
+        if (!dropped) return src;
+        static TempDir dir("squad-layer-res");
+        for (auto& e : fs::directory_iterator(src))
+            if (e.path().filename() != "QXManager.json") fs::create_symlink(e.path(), fs::path(dir.path) / e.path().filename());
+        dir.WriteJson("QXManager.json", hub);
+        return dir.path;
+    }();
+    return root;
+}
 
 // One "process": preferences opened on the data folder, then an engine.
 class EngineTest : public ::testing::Test {
@@ -53,20 +77,23 @@ protected:
     void SetUp() override {
         engine::Log::SetConsole(false);
         engine::Device::SetBuildKind(engine::BuildKind::Release);
+        engine::Device::SetProduct(kit::kProductName, kit::kApplicationId, kit::kVersion);
         engine::Device::SetScreenSize(576, 1244);
         QXBootstrapper::ApplyExecutionOrder();
     }
     void TearDown() override { Stop(); }
 
     // Starts a process on the test's data folder (fresh unless Stop() kept it).
-    engine::Engine& Start(const std::string& resourceRoot = {}, bool development = false) {
+    // `render`: the offscreen renderer too, for screenshots and pixel checks.
+    engine::Engine& Start(const std::string& resourceRoot = {}, bool development = false, bool render = false) {
         Stop();
         engine::Prefs::Open(data_->path);
         engine::EngineOptions o;
         o.headless = true;
         o.dataDir = data_->path;
-        o.resourceRoot = resourceRoot;
+        o.resourceRoot = resourceRoot.empty() ? LayerResources() : resourceRoot;
         o.developmentBuild = development;
+        o.render = render;
         engine_ = std::make_unique<engine::Engine>(o);
         return *engine_;
     }
@@ -100,6 +127,21 @@ protected:
     std::unique_ptr<TempDir> data_ = std::make_unique<TempDir>("squad-data");
     std::unique_ptr<engine::Engine> engine_;
 };
+
+// A finger down and up on the element's centre, one frame each, through the
+// event system.
+inline bool TapOn(engine::Engine& e, engine::Component* c) {
+    engine::Vector2 p;
+    if (!c || !engine::ui::ScreenCenterOf(c->gameObject(), p)) {
+        ADD_FAILURE() << "not on screen";
+        return false;
+    }
+    engine::Input::PointerDown(p.x, p.y);
+    e.Frame();
+    engine::Input::PointerUp(p.x, p.y);
+    e.Frame();
+    return true;
+}
 
 // Every object named `name`, survivors and scene.
 inline int CountObjects(engine::World& w, const std::string& name) {

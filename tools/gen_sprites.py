@@ -10,7 +10,7 @@ every step is deterministic, so two runs give byte-identical files.
 Also writes resources/Sprites/README.md (list of sprites, sizes, uses) and
 resources/Sprites/slices.json (nine-slice borders, left bottom right top).
 
-    python3 tools/gen_sprites.py [--contact /tmp/contact.png] [--only SUBSTRING]... [-j N]
+    python3 tools/gen_sprites.py [--out RESOURCE_ROOT] [--contact /tmp/contact.png] [--only SUBSTRING]... [-j N]
 
 --only redraws just the sprites whose path contains SUBSTRING (docs untouched);
 --contact also writes preview sheets of what was drawn (FILE and FILE_1.png ...).
@@ -1028,6 +1028,7 @@ def write_docs(results):
 
 
 def main(argv):
+    global DEST
     import time
     contact = None
     only = []
@@ -1044,8 +1045,11 @@ def main(argv):
         elif a == "-j":
             jobs = int(argv[i + 1])
             i += 1
+        elif a == "--out":
+            DEST = os.path.join(argv[i + 1], "Sprites")
+            i += 1
         else:
-            print("usage: gen_sprites.py [--contact FILE] [--only SUBSTRING]... [-j N]", file=sys.stderr)
+            print("usage: gen_sprites.py [--out DIR] [--contact FILE] [--only SUBSTRING]... [-j N]", file=sys.stderr)
             return 2
         i += 1
     seen = set()

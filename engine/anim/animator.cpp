@@ -107,7 +107,7 @@ void Animator::Prepare() {
         for (const AnimCondition& cond : t.conditions) {
             Condition k;
             k.param = ParamIndex(cond.param);
-            k.spec = &cond;
+            k.condition = &cond;
             k.trigger = k.param >= 0 && c->parameters[static_cast<size_t>(k.param)].type == AnimParam::Trigger;
             conditions_.push_back(k);
         }
@@ -236,7 +236,7 @@ bool Animator::ConditionsHold(size_t transition) const {
     auto [begin, end] = transitionConditions_[transition];
     for (uint32_t k = begin; k < end; ++k) {
         const Condition& rt = conditions_[k];
-        const AnimCondition& cond = *rt.spec;
+        const AnimCondition& cond = *rt.condition;
         float v = Value(rt.param, cond.param);
         bool ok = false;
         switch (cond.op) {

@@ -112,7 +112,7 @@ private:
     // A transition condition with its parameter as an index.
     struct Condition {
         int param = -1;   // into values_; -1: not a parameter of the controller
-        const AnimCondition* spec = nullptr;
+        const AnimCondition* condition = nullptr;
         bool trigger = false;
     };
     struct Pose {

@@ -79,15 +79,27 @@ AppHooks& Hooks() {
     return h;
 }
 
-std::string DefaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/squad-patrol";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/squad-patrol";
-    return "./squad-patrol-data";
+std::string DefaultDataDir(const std::string& programName) {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/" + programName;
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/" + programName;
+    return "./" + programName + "-data";
 }
 
-std::string Usage() {
-    return "usage: squad-patrol [--headless] [--data-dir DIR] [--seed N] [--build release|development]\n"
-           "                    [--frames N | --seconds S] [--script FILE|-] [--log FILE]";
+std::string Usage(const std::string& programName) {
+    std::string pad(programName.size() + 8, ' ');
+    return "usage: " + programName + " [--headless] [--data-dir DIR] [--resources DIR] [--seed N]\n" + pad +
+           "[--build release|development] [--frames N | --seconds S] [--script FILE|-] [--log FILE]";
+}
+
+std::string FindResourceRoot(const AppOptions& o) {
+    namespace fs = std::filesystem;
+    if (!o.resourceRoot.empty()) return o.resourceRoot;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    for (fs::path candidate : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "share" / o.programName / "resources"})
+        if (fs::is_directory(candidate, ec)) return candidate.string();
+    return {};
 }
 
 bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
@@ -101,6 +113,7 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
+        else if (a == "--resources") { if (!value(o.resourceRoot)) return false; }
         else if (a == "--seed") {
             if (!value(v)) return false;
             if (!ParseUInt(v, o.seed)) { error = "--seed needs a non-negative integer"; return false; }
@@ -135,12 +148,11 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
     return true;
 }
 
-int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
-    LogFile logFile;
-    if (!o.logFile.empty() && !logFile.Open(o.logFile)) {
-        Log::Error("cannot open log file " + o.logFile);
-        return kExitFailure;
-    }
+namespace {
+
+// The process around the engine: drivers, signals, the data folder, the
+// device's facts and the preference store.
+void PrepareProcess(const AppOptions& o, const std::string& dataDir) {
     if (o.headless) {
         // No display and no sound card: the offscreen video driver still gives GL.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -150,14 +162,156 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
+    Device::SetProduct(o.productName, o.applicationId, o.version);
     Device::SetDataDir(dataDir);
     Device::SetBuildKind(o.development ? BuildKind::Development : BuildKind::Release);
     Device::SetLaunchUrls(!o.headless);
     Device::SetScreenSize(o.width, o.height);
     Prefs::Open(dataDir);
+}
+
+EngineOptions EngineOptionsFor(const AppOptions& o, const std::string& dataDir, const std::string& resourceRoot) {
+    EngineOptions eo;
+    eo.headless = o.headless;
+    eo.render = true;
+    eo.dataDir = dataDir;
+    eo.resourceRoot = resourceRoot;
+    eo.windowTitle = o.productName;
+    eo.seed = o.seedSet ? o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    eo.developmentBuild = o.development;
+    eo.windowWidth = o.width;
+    eo.windowHeight = o.height;
+    return eo;
+}
+
+// Screenshots and resizes go to the renderer (windowed or offscreen); the
+// script's taps and stick holds go through the interface, like the mouse.
+void WireHooks() {
+    Hooks().screenshot = [](const std::string& path) {
+        RenderSystem* r = RenderSystem::Get();
+        return r && r->SaveScreenshot(path);
+    };
+    Hooks().windowResized = [](int w, int h) {
+        if (RenderSystem* r = RenderSystem::Get()) r->OnWindowResized(w, h);
+    };
+    Hooks().screenCenterOf = [](GameObject* go, Vector2& p) { return ui::ScreenCenterOf(go, p); };
+    Hooks().stickBegin = [](Vector2 dir) { return VirtualJoystick::ScriptHold(dir); };
+    Hooks().stickEnd = [] { VirtualJoystick::ScriptRelease(); };
+}
+
+void OnWindowEvent(Engine& engine, const SDL_WindowEvent& w) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            engine.Pause(true);
+            Input::ReleaseAllKeys();   // their key-up goes to another window
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED: engine.Pause(false); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Device::SetScreenSize(w.data1, w.data2);
+            if (Hooks().windowResized) Hooks().windowResized(w.data1, w.data2);
+            break;
+        default: break;
+    }
+}
+
+// The window's events of this frame: quit, focus and size, the mouse as one touch, keys.
+void PollWindowEvents(Engine& engine) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT: engine.RequestQuit(); break;
+            case SDL_WINDOWEVENT: OnWindowEvent(engine, ev.window); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.button == SDL_BUTTON_LEFT) Input::PointerDown(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT) Input::PointerUp(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+                break;
+            case SDL_MOUSEMOTION: Input::PointerMove(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)); break;
+            case SDL_KEYDOWN:
+                Input::KeyPress(SDL_GetKeyName(ev.key.keysym.sym));
+                if (!ev.key.repeat) Input::KeyDown(SDL_GetKeyName(ev.key.keysym.sym));
+                break;
+            case SDL_KEYUP: Input::KeyUp(SDL_GetKeyName(ev.key.keysym.sym)); break;
+            case SDL_TEXTINPUT: Input::Queue({InputEvent::Key, {}, std::string("text:") + ev.text.text}); break;
+            default: break;
+        }
+    }
+}
+
+// One frame of the loop: headless on the virtual clock; windowed on the real
+// one, capped at about 60 frames a second.
+void RunFrame(Engine& engine, const AppOptions& o, bool scripted, std::chrono::steady_clock::time_point& last) {
+    using Clock = std::chrono::steady_clock;
+    if (o.headless) {
+        engine.Frame();
+        return;
+    }
+    auto now = Clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    // A scripted run keeps the script's game time whatever the machine's
+    // load: the window then runs on the virtual clock too.
+    if (scripted) engine.Frame();
+    else engine.Frame(dt);
+    // Cap at about 60 frames a second when the swap does not wait.
+    auto spent = Clock::now() - now;
+    auto budget = std::chrono::microseconds(16000);
+    if (spent < budget) std::this_thread::sleep_for(budget - spent);
+}
+
+// Until quit, a signal, the end of the script (headless), or the frame or
+// time limit. Returns the number of script lines that could not be carried out.
+int RunLoop(Engine& engine, const AppOptions& o, std::unique_ptr<ScriptRunner>& script) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    int64_t frames = 0;
+    int scriptErrors = 0;
+    while (!engine.quitRequested() && !g_signalQuit) {
+        bool lastFrame = false;
+        if (script && !script->BeforeFrame(engine)) {
+            // Script done: a headless run ends after one more frame, so
+            // input the last commands queued is still handled.
+            scriptErrors = script->Errors();
+            script.reset();
+            lastFrame = o.headless;
+        }
+        if (engine.quitRequested()) break;
+        if (!o.headless) {
+            PollWindowEvents(engine);
+            if (engine.quitRequested()) break;
+        }
+        if (engine.paused()) {
+            // A paused application runs no frames.
+            if (o.headless) { if (!script) break; }
+            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            last = Clock::now();
+            continue;
+        }
+        RunFrame(engine, o, script != nullptr, last);
+        ++frames;
+        if (lastFrame) break;
+        if (o.frames >= 0 && frames >= o.frames) break;
+        if (o.seconds >= 0 && Time::unscaledTimeD() + 1e-9 >= o.seconds) break;
+    }
+    if (script) scriptErrors = script->Errors();
+    return scriptErrors;
+}
+
+} // namespace
+
+int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
+    LogFile logFile;
+    if (!o.logFile.empty() && !logFile.Open(o.logFile)) {
+        Log::Error("cannot open log file " + o.logFile);
+        return kExitFailure;
+    }
+    std::string dataDir = o.dataDir.empty() ? DefaultDataDir(o.programName) : o.dataDir;
+    PrepareProcess(o, dataDir);
 
     std::unique_ptr<ScriptRunner> script;
     if (!o.script.empty()) {
@@ -170,120 +324,27 @@ int RunApp(const AppOptions& o, const std::function<bool(Engine&)>& boot) {
         }
     }
 
-    EngineOptions eo;
-    if (const char* r = std::getenv("SQUAD_RESOURCES"); r && *r) eo.resourceRoot = r;
-    std::string resources = eo.resourceRoot.empty() ? std::string(SQUAD_SOURCE_DIR) + "/resources" : eo.resourceRoot;
-    if (!std::filesystem::is_directory(resources, ec)) {
-        Log::Error("resource folder not found: " + resources +
+    std::string resourceRoot = FindResourceRoot(o);
+    std::string searched = resourceRoot.empty() ? std::string(SQUAD_SOURCE_DIR) + "/resources" : resourceRoot;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(searched, ec)) {
+        Log::Error("resource folder not found: " + searched +
                    " was searched (set SQUAD_RESOURCES to the folder that holds Scenes/Game.json)");
         Prefs::Close();
         return kExitFailure;
     }
-    eo.headless = o.headless;
-    eo.render = true;
-    eo.dataDir = dataDir;
-    eo.seed = o.seedSet ? o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    eo.developmentBuild = o.development;
-    eo.windowWidth = o.width;
-    eo.windowHeight = o.height;
-    int exitCode = 0;
+
+    int exitCode = kExitOk;
     {
-        Engine engine(eo);
-        // Screenshots and resizes go to the renderer (windowed or offscreen).
-        Hooks().screenshot = [](const std::string& path) {
-            RenderSystem* r = RenderSystem::Get();
-            return r && r->SaveScreenshot(path);
-        };
-        Hooks().windowResized = [](int w, int h) {
-            if (RenderSystem* r = RenderSystem::Get()) r->OnWindowResized(w, h);
-        };
-        // The script's taps and stick holds go through the interface, like the mouse.
-        Hooks().screenCenterOf = [](GameObject* go, Vector2& p) { return ui::ScreenCenterOf(go, p); };
-        Hooks().stickBegin = [](Vector2 dir) { return VirtualJoystick::ScriptHold(dir); };
-        Hooks().stickEnd = [] { VirtualJoystick::ScriptRelease(); };
+        Engine engine(EngineOptionsFor(o, dataDir, resourceRoot));
+        WireHooks();
         if (!boot(engine)) {
             Log::Error("start-up failed");
             exitCode = kExitFailure;
-        } else {
-            using Clock = std::chrono::steady_clock;
-            auto last = Clock::now();
-            int64_t frames = 0;
-            int scriptErrors = 0;
-            while (!engine.quitRequested() && !g_signalQuit) {
-                bool lastFrame = false;
-                if (script && !script->BeforeFrame(engine)) {
-                    // Script done: a headless run ends after one more frame, so
-                    // input the last commands queued is still handled.
-                    scriptErrors = script->Errors();
-                    script.reset();
-                    lastFrame = o.headless;
-                }
-                if (engine.quitRequested()) break;
-                if (!o.headless) {
-                    SDL_Event ev;
-                    while (SDL_PollEvent(&ev)) {
-                        switch (ev.type) {
-                            case SDL_QUIT: engine.RequestQuit(); break;
-                            case SDL_WINDOWEVENT:
-                                switch (ev.window.event) {
-                                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                                    case SDL_WINDOWEVENT_MINIMIZED: engine.Pause(true); break;
-                                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                                    case SDL_WINDOWEVENT_RESTORED: engine.Pause(false); break;
-                                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                                        Device::SetScreenSize(ev.window.data1, ev.window.data2);
-                                        if (Hooks().windowResized) Hooks().windowResized(ev.window.data1, ev.window.data2);
-                                        break;
-                                    default: break;
-                                }
-                                break;
-                            case SDL_MOUSEBUTTONDOWN:
-                                if (ev.button.button == SDL_BUTTON_LEFT) Input::PointerDown(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
-                                break;
-                            case SDL_MOUSEBUTTONUP:
-                                if (ev.button.button == SDL_BUTTON_LEFT) Input::PointerUp(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
-                                break;
-                            case SDL_MOUSEMOTION: Input::PointerMove(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)); break;
-                            case SDL_KEYDOWN: Input::KeyPress(SDL_GetKeyName(ev.key.keysym.sym)); break;
-                            case SDL_TEXTINPUT: Input::Queue({InputEvent::Key, {}, std::string("text:") + ev.text.text}); break;
-                            default: break;
-                        }
-                    }
-                    if (engine.quitRequested()) break;
-                }
-                if (engine.paused()) {
-                    // A paused application runs no frames.
-                    if (o.headless) { if (!script) break; }
-                    else std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    last = Clock::now();
-                    continue;
-                }
-                if (o.headless) {
-                    engine.Frame();
-                } else {
-                    auto now = Clock::now();
-                    double dt = std::chrono::duration<double>(now - last).count();
-                    last = now;
-                    // A scripted run keeps the script's game time whatever the
-                    // machine's load: the window then runs on the virtual clock too.
-                    if (script) engine.Frame();
-                    else engine.Frame(dt);
-                    // Cap at about 60 frames a second when the swap does not wait.
-                    auto spent = Clock::now() - now;
-                    auto budget = std::chrono::microseconds(16000);
-                    if (spent < budget) std::this_thread::sleep_for(budget - spent);
-                }
-                ++frames;
-                if (lastFrame) break;
-                if (o.frames >= 0 && frames >= o.frames) break;
-                if (o.seconds >= 0 && Time::unscaledTimeD() + 1e-9 >= o.seconds) break;
-            }
-            if (script) scriptErrors = script->Errors();
-            if (scriptErrors > 0) {
-                // A mistyped script must not pass for a good run.
-                Log::Error("script: " + std::to_string(scriptErrors) + " line(s) could not be carried out");
-                exitCode = kExitScriptErrors;
-            }
+        } else if (int scriptErrors = RunLoop(engine, o, script); scriptErrors > 0) {
+            // A mistyped script must not pass for a good run.
+            Log::Error("script: " + std::to_string(scriptErrors) + " line(s) could not be carried out");
+            exitCode = kExitScriptErrors;
         }
         engine.Shutdown();
         Hooks() = AppHooks();

@@ -11,8 +11,17 @@
 namespace engine {
 
 struct AppOptions {
+    // The program's own facts: the engine names nothing of its own.
+    std::string programName = "app";   // the executable; also names the data folder
+    std::string productName;           // the window title and Device::ProductName()
+    std::string applicationId;         // Device::ApplicationIdentifier()
+    std::string version;               // Device::Version()
+
     bool headless = false;
-    std::string dataDir;          // default $XDG_DATA_HOME/squad-patrol
+    std::string dataDir;          // default $XDG_DATA_HOME/<programName>
+    // Default: resources/ beside the executable, then ../share/<programName>/resources
+    // beside it, then the source tree's (development only).
+    std::string resourceRoot;
     uint64_t seed = 0;
     bool seedSet = false;
     bool development = false;
@@ -25,8 +34,11 @@ struct AppOptions {
 
 // Parses the command line; false with a message on a usage error.
 bool ParseArgs(int argc, char** argv, AppOptions& out, std::string& error);
-std::string Usage();
-std::string DefaultDataDir();
+std::string Usage(const std::string& programName);
+std::string DefaultDataDir(const std::string& programName);
+// Where the program's resources are: the given folder, else the first of the
+// defaults above that exists; "" for the source tree's.
+std::string FindResourceRoot(const AppOptions& options);
 
 // Platform pieces the script drives but that live in higher engine layers;
 // the app wires them once those layers exist.

@@ -308,6 +308,16 @@ void ScriptRunner::Execute(Engine& engine, const std::string& raw) {
     } else if (cmd == "key") {
         if (w.size() != 2) return bad("usage: key NAME");
         Input::KeyPress(w[1]);
+    } else if (cmd == "type") {
+        // Typed into whatever has the text focus (an on-screen keyboard or a focused field).
+        std::string text = Rest(raw, "type");
+        if (text.empty()) return bad("usage: type TEXT");
+        Input::Queue({InputEvent::Key, {}, "text:" + text});
+    } else if (cmd == "keydown" || cmd == "keyup") {
+        std::string name = Rest(raw, cmd);   // names may hold a space: "Left Shift"
+        if (name.empty()) return bad("usage: " + cmd + " NAME");
+        if (cmd == "keydown") Input::KeyDown(name);
+        else Input::KeyUp(name);
     } else if (cmd == "pause") {
         engine.Pause(true);
     } else if (cmd == "resume") {

@@ -1,7 +1,8 @@
 #pragma once
 // The automation script: one command a line, run in order at game time.
 //   wait S | frames N | tap PATH | touch X Y | move X Y | release |
-//   drag X1 Y1 X2 Y2 S | stick X Y S | key NAME | pause | resume | quit |
+//   drag X1 Y1 X2 Y2 S | stick X Y S | key NAME | keydown NAME | keyup NAME |
+//   pause | resume | quit |
 //   dump FILE | screenshot FILE
 // Blank lines and '#' comments are ignored. A command that cannot be carried
 // out is logged as an error with its line number and the script goes on; the

@@ -32,7 +32,8 @@ public:
     // Enabled, on an object active in the hierarchy, and created.
     bool isActiveAndEnabled() const { return running_; }
 
-    // Registered type (falls back to the nearest registered base).
+    // The class's registered type; the registry's root type for a class that
+    // was never registered.
     const ComponentType& Type() const;
     const std::string& TypeName() const;
     int SetupOrder() const { return setupOrder_; }

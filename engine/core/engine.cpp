@@ -57,7 +57,7 @@ void Engine::Frame(double unscaledDelta) {
     MainThread::Drain();
     for (auto& s : systems_) s->OnBeginFrame();
     world_.RunPendingStarts();
-    Input::BeginFrame();
+    Input::BeginFrame(Time::unscaledDeltaTime());
     for (auto& s : systems_) s->OnInput();
 
     const double step = Time::fixedDeltaTime();

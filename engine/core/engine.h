@@ -19,7 +19,8 @@ struct EngineOptions {
     bool headless = true;
     bool render = false;          // headless runs may still render (offscreen) for screenshots
     std::string dataDir;          // empty: no data folder (memory-only preferences)
-    std::string resourceRoot;     // empty: the source tree's resources/
+    std::string resourceRoot;     // empty: the source tree's resources/ (development and tests)
+    std::string windowTitle;      // the product name
     uint64_t seed = 12345;
     bool developmentBuild = false;
     int windowWidth = 576;

@@ -292,7 +292,7 @@ void World::Reparent(GameObject* go, Transform* newParent) {
     else roots_.push_back(go);
     bool nowActive = go->activeInHierarchy();
     if (wasActive && !nowActive) {
-        // DeactivateSubtree walks from an active root; fake it for the walk.
+        // Moved under an inactive parent: the subtree's disabling steps run now.
         DeactivateSubtree(go);
     } else if (!wasActive && nowActive) {
         std::vector<GameObject*> objs;
@@ -542,46 +542,35 @@ void World::RunDelayedCalls() {
     if (delayed_.empty()) return;
     double now = Time::timeD(), unow = Time::unscaledTimeD();
     int64_t frame = Time::frameCount();
-    // Calls made from a delayed call are appended and wait for a later frame.
-    size_t n = delayed_.size();
-    std::vector<uint64_t> due;
-    for (size_t i = 0; i < n; ++i) {
-        auto& d = delayed_[i];
-        if (d.cancelled || d.frame >= frame) continue;
-        if (d.due <= (d.unscaled ? unow : now)) due.push_back(d.id);
+    // Positions of the calls due now. Calls made from a delayed call are
+    // appended (the positions of the earlier ones hold) and wait for a later frame.
+    std::vector<size_t> run;
+    for (size_t i = 0, n = delayed_.size(); i < n; ++i) {
+        const Delayed& d = delayed_[i];
+        if (!d.cancelled && d.frame < frame && d.due <= (d.unscaled ? unow : now)) run.push_back(i);
     }
     // Earliest due first, then order of request.
-    std::vector<Delayed*> run;
-    for (auto id : due)
-        for (auto& d : delayed_)
-            if (d.id == id) run.push_back(&d);
-    std::stable_sort(run.begin(), run.end(), [](const Delayed* a, const Delayed* b) { return a->due < b->due; });
-    std::vector<uint64_t> order;
-    for (auto* d : run) order.push_back(d->id);
-    for (auto id : order) {
-        auto it = std::find_if(delayed_.begin(), delayed_.end(), [&](const Delayed& d) { return d.id == id; });
-        if (it == delayed_.end() || it->cancelled) continue;
-        Component* owner = it->owner.Get();
+    std::stable_sort(run.begin(), run.end(), [this](size_t a, size_t b) { return delayed_[a].due < delayed_[b].due; });
+    for (size_t i : run) {
+        // Read again each time: a call may have grown (and moved) the list.
+        Delayed& d = delayed_[i];
+        if (d.cancelled) continue;
+        Component* owner = d.owner.Get();
         // A call owned by something about to be destroyed never runs.
         if (!owner || owner->destroyRequested_ || owner->gameObject_->destroyRequested_ || AncestorDoomed(owner->gameObject_)) {
-            it->cancelled = true;
+            d.cancelled = true;
             continue;
         }
-        auto fn = it->fn;
-        if (it->repeat > 0) {
-            it->due += it->repeat;
-            it->frame = frame;
+        auto fn = d.fn;
+        if (d.repeat > 0) {
+            d.due += d.repeat;
+            d.frame = frame;
         } else {
-            it->cancelled = true;
+            d.cancelled = true;
         }
         fn();
     }
     delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return d.cancelled; }), delayed_.end());
-}
-
-size_t World::LiveComponentCount(int step) const {
-    const StepList& l = step == 0 ? fixed_ : step == 1 ? update_ : late_;
-    return l.entries.size() - l.nulls;
 }
 
 // ---------------------------------------------------------------- free helpers

@@ -84,10 +84,6 @@ public:
     void CancelAll(Component* owner, const std::string* name);
     bool HasScheduled(const Component* owner, const std::string* name) const;
 
-    // Raised when a component becomes live or stops being live (used by systems
-    // that keep their own lists: colliders, renderers, ...).
-    size_t LiveComponentCount(int step) const;
-
 private:
     friend class GameObject;
     friend class Component;

@@ -95,12 +95,20 @@ GameObject* BuildNode(const Json& node, World& world, Transform* parent, LoadCon
             ctx.currentField = "overrides";
             if (!node["overrides"].is_object()) ctx.Fail("overrides must be an object");
             else
-                for (auto& [typeName, fields] : node["overrides"].items()) {
-                    ctx.currentField = "overrides." + typeName;
+                for (auto& [key, fields] : node["overrides"].items()) {
+                    ctx.currentField = "overrides." + key;
+                    // "Type" names a component of the instance's root; "Child/Path/Type" one of an object below it.
+                    size_t slash = key.rfind('/');
+                    std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
+                    GameObject* owner = go;
+                    if (slash != std::string::npos) {
+                        Transform* t = go->transform()->Find(key.substr(0, slash));
+                        owner = t ? t->gameObject() : nullptr;
+                    }
                     const ComponentType* t = ComponentRegistry::Get().Find(typeName);
                     Component* target = nullptr;
-                    if (t)
-                        for (auto& c : go->Components())
+                    if (t && owner)
+                        for (auto& c : owner->Components())
                             if (c->Type().IsA(*t)) { target = c.get(); break; }
                     if (!target) { ctx.Fail("no such component on the instance"); continue; }
                     if (fields.contains("enabled") && fields["enabled"].is_boolean()) target->SetEnabledFlagForLoad(fields["enabled"].get<bool>());

@@ -6,6 +6,8 @@
 // A child may instead be an instance of another template:
 //   { "template": "Units/Cop", "name"?, "tag"?, "layer"?, "active"?, "transform"?,
 //     "overrides": { "ComponentType": { <fields> } }, "children"? }
+// An override key "Child/Path/ComponentType" reaches a component of an object
+// below the instance's root.
 // A scene is { "scene": "Name", "roots": [ nodes ] }.
 // Reference fields hold paths: inside a template, child names from its root
 // ("" is the root itself); inside a scene, names from a scene root.

@@ -378,9 +378,22 @@ std::string Device::LanguageCodeFromLocale(const std::string& locale) { return P
 std::string Device::SystemLanguage() { return LanguageFromLocale(SystemLocale()); }
 std::string Device::SystemLanguageCode() { return LanguageCodeFromLocale(SystemLocale()); }
 
-std::string Device::ApplicationIdentifier() { return "org.squadpatrol.game"; }
-std::string Device::ProductName() { return "Squad Patrol"; }
-std::string Device::Version() { return "1.0.0"; }
+namespace {
+struct Product {
+    std::string name, identifier, version;
+};
+Product& TheProduct() {
+    static Product p;
+    return p;
+}
+} // namespace
+
+void Device::SetProduct(const std::string& name, const std::string& identifier, const std::string& version) {
+    TheProduct() = {name, identifier, version};
+}
+std::string Device::ApplicationIdentifier() { return TheProduct().identifier; }
+std::string Device::ProductName() { return TheProduct().name; }
+std::string Device::Version() { return TheProduct().version; }
 std::string Device::InstallerName() { return ""; }
 
 void Device::SetScreenSize(int width, int height) {

@@ -25,9 +25,11 @@ public:
     static std::string LanguageFromLocale(const std::string& locale);
     static std::string LanguageCodeFromLocale(const std::string& locale);
 
-    static std::string ApplicationIdentifier();  // "org.squadpatrol.game"
-    static std::string ProductName();            // "Squad Patrol"
-    static std::string Version();                // "1.0.0"
+    // The application's own facts, given by the program (empty until then).
+    static void SetProduct(const std::string& name, const std::string& identifier, const std::string& version);
+    static std::string ApplicationIdentifier();
+    static std::string ProductName();
+    static std::string Version();
     static std::string InstallerName();          // "" (no store installed this build)
 
     static void SetScreenSize(int width, int height);

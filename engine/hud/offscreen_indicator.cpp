@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera/camera_brain.h"
+#include "engine/camera/virtual_camera.h"
 #include "engine/core/world.h"
 #include "engine/data/codecs.h"
 #include "engine/render/screen.h"
@@ -50,7 +52,8 @@ void OffScreenIndicator::Reflect(TypeBuilder<OffScreenIndicator>& t) {
         .Field("boxSize", &OffScreenIndicator::boxSize)
         .Field("arrowSize", &OffScreenIndicator::arrowSize)
         .Field("iconSize", &OffScreenIndicator::iconSize)
-        .Field("fontSize", &OffScreenIndicator::fontSize);
+        .Field("fontSize", &OffScreenIndicator::fontSize)
+        .Field("distanceFrom", &OffScreenIndicator::distanceFrom);
 }
 
 OffScreenIndicator::Mark OffScreenIndicator::Place(const Vector3& p, const Vector2& screen, float boundOffset, bool box, bool arrow) {
@@ -165,7 +168,12 @@ void OffScreenIndicator::LateUpdate() {
     Vector2 ui = ui::ScreenSize();
     float fx = Screen::width() > 0 ? ui.x / static_cast<float>(Screen::width()) : 1.f;
     float fy = Screen::height() > 0 ? ui.y / static_cast<float>(Screen::height()) : 1.f;
-    Vector3 camPos = cam->transform()->position();
+    Vector3 from = cam->transform()->position();
+    if (distanceFrom == IndicatorDistanceFrom::CameraTarget) {
+        CameraBrain* brain = cam->gameObject()->GetComponent<CameraBrain>();
+        VirtualCamera* live = brain ? brain->ActiveVirtualCamera() : nullptr;
+        if (GameObject* target = live ? live->follow.Get() : nullptr) from = target->transform()->position();
+    }
     for (OffScreenTarget* t : OffScreenTarget::Live()) {
         if (!t->isActiveAndEnabled()) continue;
         Vector3 wp = t->transform()->position();
@@ -173,7 +181,7 @@ void OffScreenIndicator::LateUpdate() {
         sp.x *= fx;
         sp.y *= fy;
         Mark m = Place(sp, ui, screenBoundOffset, t->needBoxIndicator, t->needArrowIndicator);
-        m.distance = static_cast<int>(std::lround(math::Distance(camPos, wp)));
+        m.distance = static_cast<int>(std::lround(math::Distance(from, wp)));
         if (m.kind != Kind::Hidden && t->needDistanceText) m.text = std::to_string(m.distance) + "m";
         Show(SlotFor(t), m, t);
     }

@@ -11,7 +11,9 @@
 //    "needBoxIndicator": true, "needArrowIndicator": true, "needDistanceText": true,
 //    "cop": "Model", "isCrowd": true, "affectedByABMoney": false, "targetColorMoney": [0, 1, 0, 1]}
 //   {"type": "OffScreenIndicator", "camera": "Cam/Camera", "boxSprite": "Sprites/UI/IndicatorBox",
-//    "arrowSprite": "Sprites/UI/IndicatorArrow", "screenBoundOffset": 0.9}
+//    "arrowSprite": "Sprites/UI/IndicatorArrow", "screenBoundOffset": 0.9, "distanceFrom": "CameraTarget"}
+// Distances are measured from the camera, or with "CameraTarget" from what
+// the camera's live virtual camera follows (the camera when it follows nothing).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,12 +21,16 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/data/named_enum.h"
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 
 namespace engine {
+
+enum class IndicatorDistanceFrom { Camera, CameraTarget };
+ENGINE_NAMED_ENUM(IndicatorDistanceFrom, {"Camera", IndicatorDistanceFrom::Camera}, {"CameraTarget", IndicatorDistanceFrom::CameraTarget})
 
 class OffScreenTarget : public Component {
 public:
@@ -58,6 +64,7 @@ public:
     Vector2 arrowSize{80.f, 80.f};
     float iconSize = 56.f;
     int fontSize = 30;
+    IndicatorDistanceFrom distanceFrom = IndicatorDistanceFrom::Camera;
 
     static void Reflect(TypeBuilder<OffScreenIndicator>& t);
 
@@ -66,7 +73,7 @@ public:
         Kind kind = Kind::Hidden;
         Vector2 position{0.f};   // UI world pixels (bottom-left origin)
         float angle = 0.f;       // arrow rotation about z, degrees; 0 points right
-        int distance = 0;        // metres from the camera
+        int distance = 0;        // metres from the camera or its target
         std::string text;        // the distance label ("" when not shown)
     };
     // Where a target's mark was put at the last update (Hidden when unknown).

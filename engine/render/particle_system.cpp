@@ -23,6 +23,99 @@ template <> struct FieldCodec<MinMax> {
     }
 };
 
+namespace {
+// The keys on either side of t (the nearest one alone outside them), and where t lies between.
+template <class K> bool Around(const std::vector<K>& keys, float t, const K*& lo, const K*& hi, float& f) {
+    lo = hi = nullptr;
+    for (auto& k : keys) {
+        if (k.time <= t && (!lo || k.time >= lo->time)) lo = &k;
+        if (k.time >= t && (!hi || k.time < hi->time)) hi = &k;
+    }
+    if (!lo) lo = hi;
+    if (!hi) hi = lo;
+    if (!lo) return false;
+    f = hi->time > lo->time ? (t - lo->time) / (hi->time - lo->time) : 0.f;
+    return true;
+}
+} // namespace
+
+Color Gradient::Evaluate(float t) const {
+    Color out = Color::White();
+    const ColorKey *c0, *c1;
+    float f = 0;
+    if (Around(colorKeys, t, c0, c1, f)) {
+        Color c = Color::Lerp(c0->color, c1->color, f);
+        out.r = c.r, out.g = c.g, out.b = c.b;
+    }
+    const AlphaKey *a0, *a1;
+    if (Around(alphaKeys, t, a0, a1, f)) out.a = a0->alpha + (a1->alpha - a0->alpha) * f;
+    return out;
+}
+
+Gradient Gradient::TwoColors(const Color& from, const Color& to) {
+    Gradient g;
+    g.colorKeys = {{from, 0.f}, {to, 1.f}};
+    g.alphaKeys = {{from.a, 0.f}, {to.a, 1.f}};
+    return g;
+}
+
+Color MinMaxGradient::Evaluate(float t, float random) const {
+    switch (mode) {
+        case Mode::Gradient: return gradient.Evaluate(t);
+        case Mode::TwoColors: return Color::Lerp(colorMin, colorMax, random);
+        case Mode::Color: break;
+    }
+    return color;
+}
+
+using GColorKey = Gradient::ColorKey;
+ENGINE_STRUCT_FIELDS(GColorKey, c.Field("color", &GColorKey::color).Field("time", &GColorKey::time);)
+using GAlphaKey = Gradient::AlphaKey;
+ENGINE_STRUCT_FIELDS(GAlphaKey, c.Field("alpha", &GAlphaKey::alpha).Field("time", &GAlphaKey::time);)
+
+template <> struct FieldCodec<MinMaxGradient> {
+    static constexpr const char* kName = "colour or gradient";
+    static void Read(MinMaxGradient& o, const Json& v, LoadContext& ctx) {
+        if (!v.is_object()) {
+            Color c;
+            FieldCodec<Color>::Read(c, v, ctx);
+            o = MinMaxGradient(c);
+            return;
+        }
+        MinMaxGradient g;
+        std::string mode = v.value("mode", std::string("Gradient"));
+        const std::string outer = ctx.currentField;
+        for (auto& [k, x] : v.items()) {
+            ctx.currentField = outer + "." + k;
+            if (k == "mode") continue;
+            if (k == "colorKeys") FieldCodec<std::vector<GColorKey>>::Read(g.gradient.colorKeys, x, ctx);
+            else if (k == "alphaKeys") FieldCodec<std::vector<GAlphaKey>>::Read(g.gradient.alphaKeys, x, ctx);
+            else if (k == "min") FieldCodec<Color>::Read(g.colorMin, x, ctx);
+            else if (k == "max") FieldCodec<Color>::Read(g.colorMax, x, ctx);
+            else if (k == "color") FieldCodec<Color>::Read(g.color, x, ctx);
+            else ctx.Fail("unknown field");
+        }
+        ctx.currentField = outer;
+        if (mode == "Gradient") g.mode = MinMaxGradient::Mode::Gradient;
+        else if (mode == "TwoColors") g.mode = MinMaxGradient::Mode::TwoColors;
+        else if (mode == "Color") g.mode = MinMaxGradient::Mode::Color;
+        else ctx.Fail("unknown colour mode '" + mode + "'");
+        o = g;
+    }
+    static Json Write(const MinMaxGradient& g) {
+        switch (g.mode) {
+            case MinMaxGradient::Mode::Gradient:
+                return Json{{"mode", "Gradient"},
+                            {"colorKeys", FieldCodec<std::vector<GColorKey>>::Write(g.gradient.colorKeys)},
+                            {"alphaKeys", FieldCodec<std::vector<GAlphaKey>>::Write(g.gradient.alphaKeys)}};
+            case MinMaxGradient::Mode::TwoColors:
+                return Json{{"mode", "TwoColors"}, {"min", FieldCodec<Color>::Write(g.colorMin)}, {"max", FieldCodec<Color>::Write(g.colorMax)}};
+            case MinMaxGradient::Mode::Color: break;
+        }
+        return FieldCodec<Color>::Write(g.color);
+    }
+};
+
 ENGINE_STRUCT_FIELDS(ParticleBurst, c.Field("time", &ParticleBurst::time).Field("count", &ParticleBurst::count)
                                         .Field("cycles", &ParticleBurst::cycles).Field("interval", &ParticleBurst::interval);)
 using PSMain = ParticleSystem::MainModule;
@@ -38,7 +131,29 @@ using PSShape = ParticleSystem::ShapeModule;
 ENGINE_STRUCT_FIELDS(PSShape, c.Field("enabled", &PSShape::enabled).Field("shapeType", &PSShape::shapeType)
                                   .Field("radius", &PSShape::radius).Field("angle", &PSShape::angle);)
 using PSColor = ParticleSystem::ColorOverLifetimeModule;
-ENGINE_STRUCT_FIELDS(PSColor, c.Field("enabled", &PSColor::enabled).Field("start", &PSColor::start).Field("end", &PSColor::end);)
+// "start" and "end" are the short form of a two-key gradient.
+template <> struct FieldCodec<PSColor> {
+    static constexpr const char* kName = "object";
+    static void Read(PSColor& o, const Json& v, LoadContext& ctx) {
+        if (!v.is_object()) { ctx.Fail("expected an object"); return; }
+        const std::string outer = ctx.currentField;
+        bool shortForm = false;
+        Color from = Color::White(), to = Color::White();
+        for (auto& [k, x] : v.items()) {
+            ctx.currentField = outer + "." + k;
+            if (k == "enabled") FieldCodec<bool>::Read(o.enabled, x, ctx);
+            else if (k == "color") FieldCodec<MinMaxGradient>::Read(o.color, x, ctx);
+            else if (k == "start") { FieldCodec<Color>::Read(from, x, ctx); shortForm = true; }
+            else if (k == "end") { FieldCodec<Color>::Read(to, x, ctx); shortForm = true; }
+            else ctx.Fail("unknown field");
+        }
+        ctx.currentField = outer;
+        if (shortForm) o.color = Gradient::TwoColors(from, to);
+    }
+    static Json Write(const PSColor& m) {
+        return Json{{"enabled", m.enabled}, {"color", FieldCodec<MinMaxGradient>::Write(m.color)}};
+    }
+};
 using PSSize = ParticleSystem::SizeOverLifetimeModule;
 ENGINE_STRUCT_FIELDS(PSSize, c.Field("enabled", &PSSize::enabled).Field("start", &PSSize::start).Field("end", &PSSize::end);)
 
@@ -179,9 +294,13 @@ void ParticleSystem::EmitOne() {
     }
     p.lifetime = std::max(1e-3f, Range(main.startLifetime));
     p.startSize = p.size = Range(main.startSize);
-    p.startColor = p.color = main.startColor;
+    // Random picks only for two-colour settings, so other effects keep their sequences.
+    using Mode = MinMaxGradient::Mode;
+    float startPick = main.startColor.mode == Mode::TwoColors ? Rand01() : 0.f;
+    p.colorRandom = colorOverLifetime.color.mode == Mode::TwoColors ? Rand01() : 0.f;
+    p.startColor = p.color = main.startColor.Evaluate(time_ / std::max(main.duration, 1e-3f), startPick);
     if (colorOverLifetime.enabled) {
-        const Color& k = colorOverLifetime.start;
+        Color k = colorOverLifetime.color.Evaluate(0.f, p.colorRandom);
         p.color = Color(p.startColor.r * k.r, p.startColor.g * k.g, p.startColor.b * k.b, p.startColor.a * k.a);
     }
     if (sizeOverLifetime.enabled) p.size = p.startSize * sizeOverLifetime.start;
@@ -201,7 +320,7 @@ void ParticleSystem::Step(float dt) {
         p.position += p.velocity * dt;
         float t = p.age / p.lifetime;
         if (colorOverLifetime.enabled) {
-            Color k = Color::Lerp(colorOverLifetime.start, colorOverLifetime.end, t);
+            Color k = colorOverLifetime.color.Evaluate(t, p.colorRandom);
             p.color = Color(p.startColor.r * k.r, p.startColor.g * k.g, p.startColor.b * k.b, p.startColor.a * k.a);
         }
         if (sizeOverLifetime.enabled) p.size = p.startSize * math::LerpUnclamped(sizeOverLifetime.start, sizeOverLifetime.end, t);

@@ -10,9 +10,13 @@
 // "playOnAwake", "maxParticles"}, "emission": {"enabled", "rateOverTime",
 // "bursts": [{"time", "count", "cycles", "interval"}]}, "shape": {"enabled",
 // "shapeType": "Sphere"|"Hemisphere"|"Cone", "radius", "angle"},
-// "colorOverLifetime": {"enabled", "start", "end"}, "sizeOverLifetime":
-// {"enabled", "start", "end"}, "material": "Materials/X".
-// A random range is written [min, max]; a constant as a number.
+// "colorOverLifetime": {"enabled", "color"} (or the shortcut {"enabled", "start",
+// "end"}, a two-key gradient), "sizeOverLifetime": {"enabled", "start", "end"},
+// "material": "Materials/X".
+// A random range is written [min, max]; a constant as a number. A colour field
+// ("startColor", "colorOverLifetime.color") is a colour, or {"mode": "Gradient",
+// "colorKeys": [{"color", "time"}], "alphaKeys": [{"alpha", "time"}]}, or
+// {"mode": "TwoColors", "min", "max"}.
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -38,6 +42,43 @@ enum class ParticleSystemShapeType { Sphere = 0, Hemisphere = 1, Cone = 4 };
 ENGINE_NAMED_ENUM(ParticleSystemShapeType, {"Sphere", ParticleSystemShapeType::Sphere}, {"Hemisphere", ParticleSystemShapeType::Hemisphere}, {"Cone", ParticleSystemShapeType::Cone})
 enum class ParticleSystemStopBehavior { StopEmittingAndClear = 0, StopEmitting = 1 };
 
+// Colour keys give red, green and blue, alpha keys the alpha, each at a time
+// from 0 to 1; between keys both are interpolated, outside they hold.
+struct Gradient {
+    struct ColorKey {
+        Color color;
+        float time = 0.f;
+        bool operator==(const ColorKey&) const = default;
+    };
+    struct AlphaKey {
+        float alpha = 1.f;
+        float time = 0.f;
+        bool operator==(const AlphaKey&) const = default;
+    };
+    std::vector<ColorKey> colorKeys;
+    std::vector<AlphaKey> alphaKeys;
+
+    Color Evaluate(float t) const;
+    // The colours at 0 and 1, alpha included.
+    static Gradient TwoColors(const Color& from, const Color& to);
+    bool operator==(const Gradient&) const = default;
+};
+
+// A colour setting: one colour, a gradient, or a random pick between two colours.
+struct MinMaxGradient {
+    enum class Mode { Color = 0, Gradient = 1, TwoColors = 2 };
+    Mode mode = Mode::Color;
+    engine::Color color = engine::Color::White();   // the single-colour value
+    engine::Color colorMin = engine::Color::White(), colorMax = engine::Color::White();
+    engine::Gradient gradient;
+
+    MinMaxGradient() = default;
+    MinMaxGradient(const engine::Color& c) : color(c) {}
+    MinMaxGradient(const engine::Gradient& g) : mode(Mode::Gradient), gradient(g) {}
+    // `t` places a gradient, `random` picks between two colours.
+    engine::Color Evaluate(float t, float random) const;
+};
+
 struct ParticleBurst {
     float time = 0.f;
     int count = 10;
@@ -53,7 +94,7 @@ public:
         MinMax startLifetime{5.f};
         MinMax startSpeed{5.f};
         MinMax startSize{1.f};
-        Color startColor = Color::White();
+        MinMaxGradient startColor = Color::White();   // a gradient is read along the cycle
         float gravityModifier = 0.f;
         ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::Local;
         bool playOnAwake = true;
@@ -72,8 +113,7 @@ public:
     };
     struct ColorOverLifetimeModule {
         bool enabled = false;
-        Color start = Color::White();
-        Color end = Color::White();
+        MinMaxGradient color = Gradient::TwoColors(Color::White(), Color::White());   // multiplies the start colour
     };
     struct SizeOverLifetimeModule {
         bool enabled = false;
@@ -115,6 +155,7 @@ public:
         Color color;
         float startSize = 1;
         Color startColor;
+        float colorRandom = 0;   // the pick of a two-colour setting over its life
     };
     const std::vector<Particle>& particles() const { return particles_; }
     // World box of the live particles.

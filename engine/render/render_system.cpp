@@ -73,17 +73,17 @@ bool RenderSystem::CreateContext(const EngineOptions& options) {
     SetContextAttributes();
 
     if (windowed_) {
-        window_ = SDL_CreateWindow("Squad Patrol", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
+        window_ = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
         if (window_) glContext_ = TryContext(window_);
     } else {
         // The frame is drawn into a frame buffer of the requested size, so the
         // window only carries the context: a small hidden one.
-        window_ = SDL_CreateWindow("Squad Patrol", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window_ = SDL_CreateWindow(options.windowTitle.c_str(), 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window_) glContext_ = TryContext(window_);
         if (!glContext_) {
             if (window_) SDL_DestroyWindow(window_);
-            window_ = SDL_CreateWindow("Squad Patrol", 0, 0, 16, 16, SDL_WINDOW_OPENGL);
+            window_ = SDL_CreateWindow(options.windowTitle.c_str(), 0, 0, 16, 16, SDL_WINDOW_OPENGL);
             if (window_) glContext_ = TryContext(window_);
         }
     }

@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/keyboard.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/pan_gesture.h"
 #include "engine/ui/rect_transform.h"
@@ -229,6 +230,8 @@ void EventSystem::PointerUp(const Vector2& screen) {
 }
 
 void EventSystem::Key(const std::string& key) {
+    // An open on-screen keyboard has the text focus.
+    if (TouchScreenKeyboard::HandleKey(key)) return;
     GameObject* sel = selected_.Get();
     if (!sel) return;
     Execute<IKeyInputHandler>(sel, [&](IKeyInputHandler& h) { h.OnKeyInput(key); });

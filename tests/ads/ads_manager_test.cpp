@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_fixture.h"
 #include "ads/ads_manager.h"
 #include "ads/analytics_manager.h"
 #include "ads/mmp_manager.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/data/resources.h"
 #include "engine/prefs/prefs.h"
-#include "game/game.h"
-#include "kit/boot.h"
 #include "kit/qx_config.h"
 #include "kit/qx_data_manager.h"
 #include "kit/qx_manager.h"
@@ -26,69 +27,9 @@
 #include "sdk/mediation_sdk.h"
 #include "squad_harness.h"
 
-using nlohmann::json;
-using sdk::MediationSdk;
-using engine::Time;
+using namespace ads_test;
 
 namespace {
-
-const char* const kInter = "standin-android-interstitial";
-const char* const kRewarded = "standin-android-rewarded";
-const char* const kBanner = "standin-android-banner";
-
-// Quick answers from the stand-in; a test patches what it needs.
-json BaseScript() {
-    return {{"initDelay", 0.0},
-            {"countryCode", "FR"},
-            {"interstitial", {{"loadLatency", 0.5}, {"duration", 3.0}, {"revenue", 0.004}, {"network", "NetA"}}},
-            {"rewarded", {{"loadLatency", 0.5}, {"duration", 4.0}, {"revenue", 0.02}, {"network", "NetB"}}},
-            {"banner", {{"loadLatency", 0.2}, {"revenue", 0.0003}, {"network", "NetC"}}}};
-}
-
-class AdsTest : public squad_test::EngineTest {
-protected:
-    // Starts the kit with the stand-in scripted and the configuration adjusted.
-    AdsManager& Boot(json scriptPatch = json::object(), std::function<void(QXConfig&)> tweak = {}, bool development = false) {
-        Start({}, development);
-        json script = BaseScript();
-        script.merge_patch(scriptPatch);
-        MediationSdk::SetScript({{"mediation", script}});
-        auto cfg = engine::Resources::Load<QXConfig>("QXConfigData");
-        EXPECT_TRUE(cfg);
-        if (cfg && tweak) tweak(*cfg);
-        QXBootstrapper::ExecuteQXManager();
-        hub = QXManager::instance.Get();
-        EXPECT_TRUE(hub && hub->adsManager);
-        return *hub->adsManager;
-    }
-    AdsManager& ads() { return *hub->adsManager; }
-    // Set-up done, both formats loaded and the interval run out.
-    void Ready(float run = 21) {
-        eng().Advance(run);
-        ASSERT_TRUE(MediationSdk::IsInterstitialReady(kInter));
-        ASSERT_TRUE(MediationSdk::IsRewardedAdReady(kRewarded));
-    }
-    // The first request of a run only arms the rule.
-    void Arm() {
-        bool ran = false;
-        EXPECT_FALSE(ads().ShowInterstitial([&] { ran = true; }, -1, false));
-        EXPECT_TRUE(ran);
-    }
-    // Runs until no full-screen ad is on screen.
-    void UntilClosed(double limit = 10) {
-        double end = Time::unscaledTimeD() + limit;
-        eng().Frame();
-        while ((MediationSdk::IsShowingAd() || ads().IsRequestInProgress()) && Time::unscaledTimeD() < end) eng().Frame();
-    }
-    int SdkCalls(const std::string& name) { return static_cast<int>(MediationSdk::CallsNamed(name).size()); }
-    engine::AudioSource* Music() { return hub->soundManager->GetMusicAudiosource(); }
-    void PlayMusic() {
-        hub->soundManager->PlayMusic("Music");
-        ASSERT_TRUE(Music() && Music()->isPlaying());
-    }
-
-    QXManager* hub = nullptr;
-};
 
 // ----- set-up -----
 
@@ -147,39 +88,6 @@ TEST_F(AdsTest, VerboseSdkLoggingFollowsTheMediationLogFlag) {
         EXPECT_EQ(extra[0].args["key"], "disable_all_logs");
         EXPECT_EQ(extra[0].args["value"], c.verbose ? "false" : "true");
     }
-}
-
-TEST_F(AdsTest, NoUnitConfiguredWarnsStartsNoSdkAndStillAnswersEveryRequest) {
-    engine::LogCapture cap;
-    auto noUnits = [](QXConfig& c) { c.AndroidInterstitial = c.AndroidRewarded = c.AndroidBanner = ""; };
-    Start();
-    MediationSdk::SetScript({{"mediation", BaseScript()}});
-    noUnits(*engine::Resources::Load<QXConfig>("QXConfigData"));
-    // The whole game, so that the navigation a request carries is the real one.
-    ASSERT_TRUE(squad::Boot(eng()));
-    hub = QXManager::instance.Get();
-    eng().Advance(25);
-    EXPECT_TRUE(cap.Contains("[Tessaron][CONFIG][Ads] not init"));
-    EXPECT_EQ(SdkCalls("InitializeSdk"), 0);
-    EXPECT_TRUE(MediationSdk::Calls().empty());
-
-    Game* game = engine::FindObjectOfType<Game>();
-    ASSERT_TRUE(game);
-    ASSERT_EQ(game->state(), Game::States::Home);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(ads().ShowInterstitial([&] { game->SetState(Game::States::Playing); }, -1, false));
-        EXPECT_EQ(game->state(), Game::States::Playing) << "the navigation ran inside the call";
-        EXPECT_FALSE(ads().ShowInterstitial([&] { game->SetState(Game::States::Home); }, -1, true));
-        EXPECT_EQ(game->state(), Game::States::Home);
-    }
-    EXPECT_TRUE(ads().canDisplayInterstitial()) << "refused requests still arm the rule";
-    std::vector<bool> answers;
-    EXPECT_FALSE(ads().ShowRewarded([&](bool r) { answers.push_back(r); }));
-    EXPECT_EQ(answers, std::vector<bool>{false});
-    cap.Clear();
-    ads().HideBanner(true);
-    EXPECT_TRUE(cap.Contains("[Tessaron][CONFIG][Ads] not init"));
-    EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
 }
 
 // ----- the interstitial rule -----
@@ -284,8 +192,12 @@ TEST_F(AdsTest, AZeroOverrideTakesEffectAtTheNextRestartANegativeOneFallsBack) {
 
 TEST_F(AdsTest, ADelayedRequestShowsTheOverlayAndWaitsInGameTime) {
     Boot();
-    engine::GameObject* overlay = ads().iInterstitial.Get();
-    ASSERT_TRUE(overlay) << "the hub template gives the overlay";
+    ASSERT_TRUE(ads().iInterstitial) << "the hub template gives the overlay";
+    engine::GameObject* overlay = ads().iInterstitial->gameObject();
+    // A full-screen, opaque-enough backdrop over the game.
+    EXPECT_GT(ads().iInterstitial->color.a, 0.5f);
+    auto* rt = overlay->GetComponent<engine::RectTransform>();
+    ASSERT_TRUE(rt && overlay->GetComponent<engine::Canvas>());
     EXPECT_FALSE(overlay->activeSelf());
     Ready();
     Arm();
@@ -353,6 +265,24 @@ TEST_F(AdsTest, NoFillAnswersFalseInsideTheCall) {
     EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_EQ(SdkCalls("ShowRewardedAd"), 0);
     EXPECT_FALSE(ads().aRewarded) << "nothing is left stored";
+}
+
+TEST_F(AdsTest, AnEmptyRewardedCallbackIsLoggedAndRefusedWithNoAdRequested) {
+    Boot();
+    Ready();
+    engine::LogCapture cap;
+    EXPECT_FALSE(ads().ShowRewarded(nullptr));
+    EXPECT_TRUE(cap.Contains("[Ads] ShowRewarded needs a callback; request refused"));
+    EXPECT_EQ(SdkCalls("ShowRewardedAd"), 0);
+    EXPECT_FALSE(ads().IsRequestInProgress());
+    eng().Frames(3);
+    EXPECT_FALSE(MediationSdk::IsShowingAd());
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
+    // The ad stays ready for the next real request.
+    std::vector<bool> answers;
+    EXPECT_TRUE(ads().ShowRewarded([&](bool r) { answers.push_back(r); }));
+    UntilClosed();
+    EXPECT_EQ(answers.size(), 1u);
 }
 
 // Time of the stand-in's n-th answer of that name.
@@ -492,7 +422,7 @@ TEST_F(AdsTest, InterstitialFailuresAndDuplicatesRunTheActionOnceAndNeverLeaveTh
         EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
         EXPECT_TRUE(Music()->isPlaying());
         EXPECT_FALSE(ads().interstitialVisible());
-        EXPECT_FALSE(ads().iInterstitial->activeSelf());
+        EXPECT_FALSE(ads().iInterstitial->gameObject()->activeSelf());
         if (c.resetsInterval) EXPECT_GT(ads().delayInterstitial(), 19.f);
         else EXPECT_LE(ads().delayInterstitial(), 0.f) << "a failure does not restart the interval";
         EXPECT_FALSE(ads().aInterstitial);
@@ -612,7 +542,7 @@ TEST_F(AdsTest, DisplaysAndClicksAreCountedWithTheirMilestones) {
     MediationSdk::ClickAd();
     UntilClosed();
 
-    auto& events = hub->analyticsManager->GetSession().events;
+    auto& events = AnalyticsManager::OfHub()->GetSession().events;
     EXPECT_EQ(events["interstitial_show"], 11);
     EXPECT_EQ(events["interstitial_click"], 11);
     EXPECT_EQ(events["rewarded_show"], 6);
@@ -641,7 +571,7 @@ TEST_F(AdsTest, EveryImpressionLeavesASessionLineAndSmallRevenuesAccumulate) {
             EXPECT_NEAR(ads().tooSmallRevenues().at("INTERNetAFR"), 0.00004 * (i + 1), 1e-12);
         }
     }
-    auto& s = hub->analyticsManager->GetSession();
+    auto& s = AnalyticsManager::OfHub()->GetSession();
     ASSERT_EQ(s.ads_interstitial.size(), 4u);
     const auto& line = s.ads_interstitial[0];
     EXPECT_FLOAT_EQ(line.revenue, 0.00004f);
@@ -861,10 +791,10 @@ TEST_F(AdsTest, BannerLoadsAndClicksAreCountedAndNoUnitOnlyWarns) {
     engine::Input::PointerDown(288, 1230);
     engine::Input::PointerUp(288, 1230);
     eng().Frames(3);
-    auto& events = hub->analyticsManager->GetSession().events;
+    auto& events = AnalyticsManager::OfHub()->GetSession().events;
     EXPECT_EQ(events["banner_show"], 1);
     EXPECT_EQ(events["banner_click"], 1);
-    EXPECT_EQ(hub->analyticsManager->GetSession().ads_banner.size(), 1u);
+    EXPECT_EQ(AnalyticsManager::OfHub()->GetSession().ads_banner.size(), 1u);
 
     Boot({}, [](QXConfig& c) { c.AndroidBanner.clear(); });
     eng().Advance(1.0);

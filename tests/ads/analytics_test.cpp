@@ -58,7 +58,7 @@ protected:
         hub = QXManager::instance.Get();
         return *hub;
     }
-    AnalyticsManager& am() { return *hub->analyticsManager; }
+    AnalyticsManager& am() { return *AnalyticsManager::OfHub(); }
     RequestManager& rm() { return *hub->requestManager; }
     // Sends the app to the background and waits for what it posted.
     void Background() {

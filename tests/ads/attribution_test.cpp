@@ -69,7 +69,7 @@ protected:
         hub = QXManager::instance.Get();
         return *hub;
     }
-    AttributionManager& attribution() { return *hub->mmpManager->attributionManager; }
+    AttributionManager& attribution() { return *MmpManager::OfHub()->attributionManager; }
     // Runs frames (real time passing too, for the SDK threads) until `done`.
     bool FramesUntil(const std::function<bool()>& done, double seconds = 5) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -178,7 +178,7 @@ TEST_F(AttributionTest, TheDeepLinkAnswerFillsTheRecordOnTheMainThread) {
         EXPECT_FALSE(record->is_init) << "not inside the frame that asked";
         ASSERT_TRUE(FramesUntil([&] { return record->is_init; }));
         c.check(*record);
-        EXPECT_EQ(hub->analyticsManager->GetSession().attribution, record) << "the session holds the same record";
+        EXPECT_EQ(AnalyticsManager::OfHub()->GetSession().attribution, record) << "the session holds the same record";
     }
 }
 
@@ -268,7 +268,7 @@ TEST_F(AttributionTest, WithAttributionOffTheListIsEmptyAndTheRecordStaysBlank) 
     Boot(json::object(), [](QXConfig& c) { c.MmpAttribution = false; });
     ASSERT_TRUE(FramesUntil([&] { return hub->mmpManager->IsInit(); }));
     eng().Frames(5);
-    EXPECT_TRUE(hub->mmpManager->mmps().empty());
+    EXPECT_TRUE(MmpManager::OfHub()->mmps().empty());
     EXPECT_EQ(AttributionSdk::InstanceCount(), 0);
     EXPECT_FALSE(attribution().attributionData->is_init);
     EXPECT_EQ(AnalyticsManager::GetMMP(), "");

@@ -182,6 +182,44 @@ TEST_F(HeadlessRun, ReadOnlyDataFolderStartsOnTheSavedLevelAndLeavesTheFileAlone
     EXPECT_EQ(names, std::vector<std::string>{"prefs.sqlite"});
 }
 
+// A copy of the program runs from anywhere: it finds its resources beside
+// itself, in the folder the environment names, or in the one --resources names.
+TEST_F(HeadlessRun, ACopyElsewhereFindsItsResources) {
+    const std::string source = std::string(SQUAD_SOURCE_DIR) + "/resources";
+    fs::create_directories(dir_ + "/copy");
+    fs::copy_file(std::string(SQUAD_BINARY_DIR) + "/squad-patrol", dir_ + "/copy/squad-patrol");
+    fs::permissions(dir_ + "/copy/squad-patrol", fs::perms::owner_exec, fs::perm_options::add);
+    const std::string copy = dir_ + "/copy/squad-patrol --headless --frames 3 --data-dir " + dir_ + "/d --log " + dir_ + "/copy.log";
+    auto run = [&](const std::string& cmd) {
+        int rc = WEXITSTATUS(std::system((cmd + " >/dev/null 2>&1").c_str()));
+        std::ifstream in(dir_ + "/copy.log");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return std::make_pair(rc, ss.str());
+    };
+    struct Case {
+        const char* name;
+        std::string cmd;
+    };
+    // An empty folder beside the copy is taken over the source tree: nothing to start.
+    fs::create_directories(dir_ + "/copy/resources");
+    auto [emptyRc, emptyLog] = run(copy);
+    EXPECT_EQ(emptyRc, 1);
+    EXPECT_NE(emptyLog.find("start-up failed"), std::string::npos) << emptyLog;
+    // The environment and the option name another folder, the option first.
+    for (const Case& c : {Case{"--resources", copy + " --resources " + source},
+                          Case{"environment", "SQUAD_RESOURCES=" + source + " " + copy},
+                          Case{"both", "SQUAD_RESOURCES=" + dir_ + "/copy/resources " + copy + " --resources " + source}}) {
+        SCOPED_TRACE(c.name);
+        auto [rc, log] = run(c.cmd);
+        EXPECT_EQ(rc, 0) << log;
+        EXPECT_EQ(log.find("[E]"), std::string::npos) << log;
+    }
+    auto [missingRc, missingLog] = run(copy + " --resources " + dir_ + "/none");
+    EXPECT_EQ(missingRc, 1);
+    EXPECT_NE(missingLog.find("resource folder not found: " + dir_ + "/none was searched"), std::string::npos) << missingLog;
+}
+
 TEST_F(HeadlessRun, FramesLimitEndsTheRun) {
     std::string cmd = std::string(SQUAD_BINARY_DIR) + "/squad-patrol --headless --frames 5 --data-dir " + dir_ + "/d >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);

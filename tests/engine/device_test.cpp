@@ -268,9 +268,11 @@ TEST(DeviceLanguage, SystemLanguageFollowsLcAllThenLcMessagesThenLang) {
 // ---- facts -----------------------------------------------------------------
 
 TEST(DeviceFacts, ApplicationScreenAndBuildKind) {
-    EXPECT_EQ(Device::ApplicationIdentifier(), "org.squadpatrol.game");
-    EXPECT_EQ(Device::ProductName(), "Squad Patrol");
-    EXPECT_EQ(Device::Version(), "1.0.0");
+    // The program gives its own names; the engine knows none.
+    Device::SetProduct("Test Product", "org.example.test", "2.3.4");
+    EXPECT_EQ(Device::ApplicationIdentifier(), "org.example.test");
+    EXPECT_EQ(Device::ProductName(), "Test Product");
+    EXPECT_EQ(Device::Version(), "2.3.4");
     EXPECT_EQ(Device::InstallerName(), "");
 
     EXPECT_EQ(Device::ScreenWidth(), 576);

@@ -17,6 +17,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using engine::LogCapture;
@@ -25,17 +26,8 @@ using engine::Prefs;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/prefs-test-XXXXXX";
-        char* p = ::mkdtemp(tmpl);
-        if (p) path = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
+struct TempDir : test_util::TempDir {
+    TempDir() : test_util::TempDir("prefs-test") {}
 };
 
 // Plain SQLite connection, the way any outside client would read the file.

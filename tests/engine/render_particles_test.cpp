@@ -156,8 +156,7 @@ TEST_F(ParticleTest, MotionGravityShapeAndColourOverLifetime) {
     ps->main.startLifetime = 2.f;
     ps->main.startColor = Color(1, 1, 1, 1);
     ps->colorOverLifetime.enabled = true;
-    ps->colorOverLifetime.start = Color(1, 0, 0, 1);
-    ps->colorOverLifetime.end = Color(0, 0, 1, 0);
+    ps->colorOverLifetime.color = Gradient::TwoColors(Color(1, 0, 0, 1), Color(0, 0, 1, 0));
     ps->shape.shapeType = ParticleSystemShapeType::Cone;
     ps->shape.radius = 0.f;
     ps->shape.angle = 0.f;   // straight along the object's forward (+Z)
@@ -234,6 +233,44 @@ TEST_F(ParticleTest, TemplateFields) {
     auto bad = Template::FromJson(Json::parse(R"({"name": "Bad", "components": [{"type": "ParticleSystem", "main": {"startSpeed": "fast"}}]})"), "Bad");
     EXPECT_EQ(bad->Instantiate(eng->world()), nullptr);
     EXPECT_TRUE(cap.ContainsSubstring("ParticleSystem.main.startSpeed"));
+}
+
+TEST_F(ParticleTest, GradientColoursFromTemplatesAndOverLifetime) {
+    auto tpl = Template::FromJson(Json::parse(R"({
+        "name": "Fx",
+        "components": [{"type": "ParticleSystem",
+            "main": {"startLifetime": 2, "startSpeed": 0, "playOnAwake": false,
+                     "startColor": {"mode": "Gradient", "colorKeys": [{"color": [1, 0, 0, 1], "time": 0}, {"color": [0, 1, 0, 1], "time": 1}],
+                                    "alphaKeys": [{"alpha": 0.5, "time": 0}]}},
+            "colorOverLifetime": {"enabled": true, "color": {"mode": "Gradient",
+                "colorKeys": [{"color": [1, 1, 1, 1], "time": 0}, {"color": [0, 0, 1, 1], "time": 0.5}, {"color": [0, 0, 0, 1], "time": 1}],
+                "alphaKeys": [{"alpha": 1, "time": 0}, {"alpha": 0, "time": 1}]}}}]})"), "Fx");
+    GameObject* go = tpl->Instantiate(eng->world());
+    ASSERT_NE(go, nullptr);
+    auto* ps = go->GetComponent<ParticleSystem>();
+    ASSERT_EQ(ps->main.startColor.mode, MinMaxGradient::Mode::Gradient);
+    ASSERT_EQ(ps->colorOverLifetime.color.gradient.colorKeys.size(), 3u);
+    // Outside the keys the nearest holds; between them both parts interpolate.
+    const Gradient& g = ps->colorOverLifetime.color.gradient;
+    struct Case { float t; Color want; } cases[] = {
+        {-1, Color(1, 1, 1, 1)}, {0.25f, Color(0.5f, 0.5f, 1, 0.75f)}, {0.5f, Color(0, 0, 1, 0.5f)}, {2, Color(0, 0, 0, 0)}};
+    for (auto& c : cases) {
+        Color got = g.Evaluate(c.t);
+        EXPECT_NEAR(got.r, c.want.r, 1e-5) << c.t;
+        EXPECT_NEAR(got.g, c.want.g, 1e-5) << c.t;
+        EXPECT_NEAR(got.b, c.want.b, 1e-5) << c.t;
+        EXPECT_NEAR(got.a, c.want.a, 1e-5) << c.t;
+    }
+    // A start-colour gradient is read at the start of the cycle for a particle emitted then.
+    ps->Play(false);
+    ps->Emit(1);
+    ASSERT_EQ(ps->particleCount(), 1);
+    EXPECT_EQ(ps->particles()[0].startColor, Color(1, 0, 0, 0.5f));
+    eng->Advance(1.0);   // half its life: blue, half transparent, times the start colour
+    const auto& p = ps->particles()[0];
+    EXPECT_NEAR(p.color.r, 0.f, 0.05f);
+    EXPECT_NEAR(p.color.b, 0.f, 1e-5);   // the start colour has no blue
+    EXPECT_NEAR(p.color.a, 0.25f, 0.02f);
 }
 
 class ParticleRenderTest : public RenderTest {};

@@ -124,7 +124,7 @@ TEST_F(StreetSceneTest, StreetWithBuildingsCarAndCrowd) {
     smoke->main.simulationSpace = ParticleSystemSimulationSpace::World;
     smoke->emission.rateOverTime = 14;
     smoke->colorOverLifetime.enabled = true;
-    smoke->colorOverLifetime.end = Color(1, 1, 1, 0);
+    smoke->colorOverLifetime.color = engine::Gradient::TwoColors(engine::Color::White(), engine::Color(1, 1, 1, 0));
     smoke->sizeOverLifetime.enabled = true;
     smoke->sizeOverLifetime.end = 2.2f;
 

@@ -98,6 +98,22 @@ TEST_F(SceneTest, ComponentLookupIsPreOrderIsAAndHonoursInactive) {
     EXPECT_EQ(root->GetComponentsInChildren<Derived>().size(), 1u);
 }
 
+TEST_F(SceneTest, OverridesReachComponentsBelowAnInstancesRoot) {
+    Write("Rig", R"({"name":"Rig","components":[{"type":"Derived"}],"children":[{"name":"Car","children":[{"name":"Body","components":[{"type":"Base"}]}]}]})");
+    Write("Scenes/Three", R"({"scene":"Three","roots":[{"name":"Stick"},
+        {"template":"Rig","overrides":{"Base":{"enabled":false},"Car/Body/Base":{"enabled":false}}}]})");
+    Write("Scenes/Four", R"({"scene":"Four","roots":[{"template":"Rig","overrides":{"Car/Nothing/Base":{}}}]})");
+    ASSERT_TRUE(engine_->LoadScene("Scenes/Three"));
+    auto roots = engine_->world().Roots();
+    ASSERT_EQ(roots.size(), 2u);
+    GameObject* rig = roots[1];
+    EXPECT_FALSE(rig->GetComponent<Derived>()->enabled()) << "a root component, by type";
+    EXPECT_FALSE(rig->transform()->Find("Car/Body")->gameObject()->GetComponent<Base>()->enabled()) << "one below the root, by path";
+    LogCapture cap;
+    engine_->LoadScene("Scenes/Four");
+    EXPECT_TRUE(cap.ContainsSubstring("overrides.Car/Nothing/Base")) << "a path that leads nowhere is a load error";
+}
+
 TEST_F(SceneTest, QuitStepsComeFirstThenDestructionWithTheFlagSet) {
     DontDestroyOnLoad(InstantiateTemplate("Hub"));
     engine_->LoadScene("Scenes/One");

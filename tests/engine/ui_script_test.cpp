@@ -4,8 +4,10 @@
 
 #include "engine/app/app.h"
 #include "engine/app/script.h"
+#include "engine/core/input.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/joystick.h"
+#include "engine/ui/keyboard.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 
@@ -67,6 +69,73 @@ TEST_F(UiScriptTest, TapsKeysAndStickHolds) {
               [&] { right = std::max(right, stick->Horizontal()); });
     EXPECT_GT(right, 0.9f);
     EXPECT_EQ(touches, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(UiScriptTest, TypeGoesToTheFocusedFieldUnlessAKeyboardIsOpen) {
+    Load(CanvasNode("UI", Json::array({Node("Field", Json::array({Centered(0, 0, 600, 100), {{"type", "Image"}}, {{"type", "InputField"}, {"textComponent", "Field/Text"}}}),
+                                            Json::array({Node("Text", Json::array({Centered(0, 0, 580, 90), {{"type", "Text"}}}))}))})));
+    RunScript("tap UI/Field\nframes 1\ntype Hi there\nframes 1\n");
+    EXPECT_EQ(Get<InputField>("UI/Field")->text, "Hi there");
+    // The on-screen keyboard has the focus while it is open, then the field again.
+    auto kb = TouchScreenKeyboard::Open("", TouchScreenKeyboardType::Default, true, false, false, false, "", 3);
+    RunScript("type !abcd\nkey Return\nframes 1\ntype ?\nframes 1\n");
+    EXPECT_EQ(kb->text(), "!ab");
+    EXPECT_EQ(kb->status(), TouchScreenKeyboard::Status::Done);
+    EXPECT_EQ(Get<InputField>("UI/Field")->text, "Hi there?");
+    LogCapture cap;
+    RunScript("type\n");
+    EXPECT_TRUE(cap.ContainsSubstring("usage: type TEXT"));
+}
+
+// Held keys feed the two axes: 3 a second toward the keys, 3 a second back,
+// through 0 at once when the direction reverses; a modal overlay hides them.
+TEST_F(UiScriptTest, HeldKeysDriveTheAxesAndTheShiftKeys) {
+    struct Sample {
+        float h, v;
+        bool shift;
+    };
+    std::vector<Sample> s;
+    auto each = [&] { s.push_back({Input::GetAxis("Horizontal"), Input::GetAxis("Vertical"), Input::GetKey("left shift")}); };
+    // 1/60 s a frame: the axis reaches 1 after 20 frames.
+    RunScript("keydown Right\nkeydown W\nkeydown Left Shift\nframes 25\nkeyup Right\nkeydown A\nframes 5\nkeyup A\nkeyup W\n"
+              "keyup Left Shift\nframes 30\n",
+              each);
+    ASSERT_GE(s.size(), 60u);
+    EXPECT_NEAR(s[0].h, 0.05f, 1e-4f) << "3 a second";
+    EXPECT_NEAR(s[9].h, 0.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(s[24].h, 1.f);
+    EXPECT_FLOAT_EQ(s[24].v, 1.f);
+    EXPECT_TRUE(s[24].shift);
+    size_t reversed = 0, released = 0;
+    for (size_t i = 1; i < s.size(); ++i) {
+        if (!reversed && s[i].h < 0.f) reversed = i;
+        if (!released && s[i].v < 1.f && s[i - 1].v == 1.f) released = i;
+    }
+    ASSERT_GT(reversed, 0u);
+    EXPECT_FLOAT_EQ(s[reversed - 1].h, 1.f);
+    EXPECT_NEAR(s[reversed].h, -0.05f, 1e-4f) << "reversing snaps through 0";
+    EXPECT_FLOAT_EQ(s[reversed].v, 1.f);
+    ASSERT_GT(released, reversed);
+    EXPECT_NEAR(s[released].v, 0.95f, 1e-4f) << "back toward 0 at 3 a second";
+    EXPECT_TRUE(s[released - 1].shift);
+    EXPECT_FALSE(s[released].shift);
+    EXPECT_FLOAT_EQ(s.back().h, 0.f);
+    EXPECT_FLOAT_EQ(s.back().v, 0.f);
+    EXPECT_EQ(Input::GetAxis("Jump"), 0.f) << "only the two axes";
+
+    RunScript("keydown Up\nframes 3\n");
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), 1.f);
+    Input::SetModal(true);
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0.f);
+    EXPECT_FALSE(Input::GetKey("Up"));
+    Input::SetModal(false);
+    Input::ReleaseAllKeys();
+    eng().Frame();
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), 0.f);
+
+    LogCapture cap;
+    RunScript("keydown\n");
+    EXPECT_TRUE(cap.ContainsSubstring("usage: keydown NAME"));
 }
 
 TEST_F(UiScriptTest, StickWithoutAJoystickIsAScriptError) {

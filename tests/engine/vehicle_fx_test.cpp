@@ -2,8 +2,12 @@
 // off-screen target indicator.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/camera/camera_brain.h"
+#include "engine/camera/virtual_camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -196,6 +200,39 @@ TEST_F(VehicleFxTest, IndicatorMarksLiveTargetsWithTheirSpriteAndDistance) {
     eng().Frames(2);
     EXPECT_EQ(ind->MarkOf(t1).kind, OffScreenIndicator::Kind::Hidden);
     EXPECT_EQ(world().Find("UI/Indicator")->transform()->childCount(), 1);
+}
+
+TEST_F(VehicleFxTest, IndicatorDistanceCanBeMeasuredFromWhatTheCameraFollows) {
+    GameObject* camObj = world().CreateObject("Camera");
+    camObj->tag = "MainCamera";
+    camObj->AddComponent<Camera>();
+    camObj->AddComponent<CameraBrain>();
+    GameObject* car = world().CreateObject("Car");
+    car->transform()->SetPosition({0, 0, 40});
+    GameObject* vcam = Load({{"name", "VCam"},
+          {"components", {{{"type", "VirtualCamera"}, {"priority", 10},
+                           {"body", {{"followOffset", {0, 40, -20}}, {"xDamping", 0}, {"yDamping", 0}, {"zDamping", 0}}}}}}});
+    vcam->GetComponent<VirtualCamera>()->follow.Reset(car);
+    struct Case { const char* from; int want; } cases[] = {{"CameraTarget", 3}, {"Camera", 0}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        GameObject* ui = Load({{"name", std::string("UI") + c.from},
+              {"components", {{{"type", "RectTransform"}}, {{"type", "Canvas"}}, {{"type", "CanvasScaler"}}}},
+              {"children", {{{"name", "Indicator"},
+                             {"components", {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
+                                             {{"type", "OffScreenIndicator"}, {"distanceFrom", c.from}}}}}}}});
+        // A crowd the car stands in reads a few metres, not the camera's height.
+        GameObject* crowd = Load({{"name", "Crowd"}, {"transform", {{"position", {3, 0, 40}}}}, {"components", {{{"type", "OffScreenTarget"}}}}});
+        eng().Frames(2);
+        auto* ind = ui->transform()->Find("Indicator")->gameObject()->GetComponent<OffScreenIndicator>();
+        auto m = ind->MarkOf(crowd->GetComponent<OffScreenTarget>());
+        int want = c.want ? c.want : static_cast<int>(std::lround(math::Distance(camObj->transform()->position(), Vector3(3, 0, 40))));
+        EXPECT_EQ(m.distance, want);
+        EXPECT_GT(math::Distance(camObj->transform()->position(), Vector3(3, 0, 40)), 40.f);
+        engine::Destroy(ui);
+        engine::Destroy(crowd);
+        eng().Frame();
+    }
 }
 
 } // namespace

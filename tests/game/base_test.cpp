@@ -1,7 +1,11 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/app/script.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/data/template.h"
+#include "engine/ui/keyboard.h"
 #include "game/a_menu.h"
 #include "game/cam.h"
 #include "game/data_manager.h"
@@ -11,6 +15,7 @@
 #include "game/player.h"
 #include "game/resources_manager.h"
 #include "kit/base_manager.h"
+#include "kit/qx_bootstrapper.h"
 #include "squad_harness.h"
 
 using engine::Prefs;
@@ -86,6 +91,20 @@ protected:
                 OwnerName(QXBehaviour::CAM.Get())};
     }
 };
+
+TEST(ExecutionOrderTest, TheKitsTableReachesTheClassesOfTheLayersAbove) {
+    QXBootstrapper::ApplyExecutionOrder();
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"AnalyticsManager", -15}, {"MmpManager", -15}, {"AdsManager", -10}, {"DataManager", -1},
+        {"ResourcesManager", -1},  {"Game", 0},         {"Player", 0},
+    };
+    auto& reg = engine::ComponentRegistry::Get();
+    for (auto& [name, order] : expected) {
+        const engine::ComponentType* t = reg.Find(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_EQ(reg.SetupOrderOf(*t), order) << name;
+    }
+}
 
 TEST_F(BaseTest, RootWalkFillsEachServiceWithTheFirstFoundInRootOrder) {
     struct Case {
@@ -273,3 +292,79 @@ TEST_F(BaseTest, ModulesUseRawKeys) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs a script to its end, one frame per step, then two more frames.
+void RunScript(engine::Engine& eng, const std::string& text) {
+    auto runner = engine::ScriptRunner::FromText(text);
+    for (int guard = 0; guard < 1000 && runner->BeforeFrame(eng); ++guard) eng.Frame();
+    eng.Frames(2);
+}
+
+} // namespace
+
+TEST_F(BaseTest, KeyboardActionRunsOnlyWhenDone) {
+    using Kind = engine::TouchScreenKeyboardType;
+    struct Case {
+        const char* name;
+        const char* script;
+        int limit;
+        std::vector<std::string> want;
+    };
+    const std::vector<Case> cases = {
+        {"done", "type hello world\nkey Return\n", 0, {"hello world"}},
+        {"edited, then done", "type abcd\nkey Backspace\ntype X\nkey Return\n", 0, {"abcX"}},
+        {"character limit", "type abcdef\ntype gh\nkey Return\n", 4, {"abcd"}},
+        {"cancelled", "type abc\nkey Escape\n", 0, {}},
+        {"still open", "type abc\n", 0, {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* s = world().CreateObject(c.name)->AddComponent<Shortcut>();
+        std::vector<std::string> got;
+        s->OpenKeyboard([&got](const std::string& t) { got.push_back(t); }, "", Kind::Default, true, false, false, false, "Name", c.limit);
+        ASSERT_TRUE(s->_keyboard);
+        RunScript(eng(), c.script);
+        EXPECT_EQ(got, c.want);
+        if (c.want.empty() && s->_keyboard->active()) engine::Input::KeyPress("Escape");
+        eng().Frames(2);
+    }
+}
+
+TEST_F(BaseTest, AReplacedKeyboardNeverRunsItsAction) {
+    using Kind = engine::TouchScreenKeyboardType;
+    auto* a = world().CreateObject("A")->AddComponent<Shortcut>();
+    auto* b = world().CreateObject("B")->AddComponent<Shortcut>();
+    std::vector<std::string> got;
+    auto record = [&got](const char* who) { return [&got, who](const std::string& t) { got.push_back(std::string(who) + ":" + t); }; };
+    // Another component's keyboard takes the focus from A's.
+    a->OpenKeyboard(record("a1"), "", Kind::Default, true, false, false, false, "", 0);
+    RunScript(eng(), "type one\n");
+    b->OpenKeyboard(record("b"), "", Kind::Default, true, false, false, false, "", 0);
+    EXPECT_EQ(a->_keyboard->status(), engine::TouchScreenKeyboard::Status::LostFocus);
+    // A second keyboard of the same component replaces the first.
+    a->OpenKeyboard(record("a2"), "start ", Kind::Default, true, false, false, false, "", 0);
+    EXPECT_EQ(b->_keyboard->status(), engine::TouchScreenKeyboard::Status::LostFocus);
+    RunScript(eng(), "type two\nkey Return\n");
+    EXPECT_EQ(got, std::vector<std::string>{"a2:start two"});
+    // The overlay went with the keyboard.
+    eng().Frames(1);
+    EXPECT_EQ(world().Find("TouchScreenKeyboard"), nullptr);
+}
+
+TEST_F(BaseTest, SecureKeyboardTextStaysOutOfTheLogAndTheDump) {
+    engine::LogCapture cap;
+    auto* s = world().CreateObject("Login")->AddComponent<Shortcut>();
+    std::string got;
+    s->OpenKeyboard([&got](const std::string& t) { got = t; }, "", engine::TouchScreenKeyboardType::Default, false, false, true, false,
+                    "Password", 0);
+    auto runner = engine::ScriptRunner::FromText("type s3cr3t!\nframes 2\n");
+    for (int guard = 0; guard < 100 && runner->BeforeFrame(eng()); ++guard) eng().Frame();
+    const std::string dump = engine::DumpWorld(world()).dump();
+    EXPECT_EQ(dump.find("s3cr3t"), std::string::npos);
+    EXPECT_NE(dump.find("\"*******\""), std::string::npos) << "the entry box shows one star per character";
+    RunScript(eng(), "key Return\n");
+    EXPECT_EQ(got, "s3cr3t!");
+    for (auto& l : cap.Lines()) EXPECT_EQ(l.text.find("s3cr3t"), std::string::npos) << l.text;
+}

@@ -22,7 +22,7 @@ protected:
         Run r;
         LogCapture cap;
         Start();
-        EXPECT_TRUE(squad::Boot(eng()));
+        EXPECT_TRUE(kit::Boot(eng()));
         eng().Advance(0.5);
         r.initLines = cap.Count("[Tessaron] QXManager : Initialize !");
         r.launchCount = Prefs::GetInt("QX_PLAYER_LAUNCH_COUNT1", 0);

@@ -15,13 +15,8 @@ namespace {
 class DriveTest : public RigTest {
 protected:
     void BootRendered() {
-        engine::Prefs::Open(dataDir());
-        engine::EngineOptions o;
-        o.headless = true;
-        o.render = true;
-        o.dataDir = dataDir();
-        engine_ = std::make_unique<engine::Engine>(o);
-        ASSERT_TRUE(squad::Boot(eng()));
+        Start({}, false, /*render=*/true);
+        ASSERT_TRUE(kit::Boot(eng()));
         eng().Frames(2);
         ASSERT_EQ(map()->gameObject()->name, "Map0");
     }

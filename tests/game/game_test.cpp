@@ -2,6 +2,7 @@
 
 #include "ads/analytics_manager.h"
 #include "engine/core/random.h"
+#include "engine/render/particle_system.h"
 #include "engine/ui/selectable.h"
 #include "game/data_manager.h"
 #include "game/game.h"
@@ -36,7 +37,7 @@ protected:
         // A player whose A/B sample is stored draws none, so the scripted draws go to the game.
         Prefs::SetString("QX_PLAYER_SAMPLE1", "1-control");
         if (draws.size()) engine::Random::Script(draws);
-        EXPECT_TRUE(squad::Boot(eng()));
+        EXPECT_TRUE(kit::Boot(eng()));
         eng().Frame();
         return QXBehaviour::GAME.Get();
     }
@@ -53,6 +54,7 @@ protected:
         return l.size() == 1 ? l[0]->gameObject()->name : "levels: " + std::to_string(l.size());
     }
     QXManager* hub() { return QXManager::instance.Get(); }
+    static MenuHome* Home(Game* g) { return dynamic_cast<MenuHome*>(g->menuHome.Get()); }
     static bool Shown(engine::Component* c) { return c && c->gameObject()->activeSelf(); }
     int PlaysOf(const std::string& clip) {
         int n = 0;
@@ -72,14 +74,14 @@ TEST_F(GameTest, FirstFrameEntersHomeAndBuildsTheSavedLevel) {
         EXPECT_EQ(g->state(), States::Home);
         EXPECT_EQ(LevelName(), c.map);
         EXPECT_EQ(g->map(), Levels()[0]);
-        EXPECT_EQ(g->ratePopup->showRequests(), c.ratePrompts);
+        EXPECT_EQ(Shown(g->ratePopup.Get()), c.ratePrompts == 1) << "the rating prompt is offered from level 3";
         EXPECT_TRUE(Shown(g->menuHome.Get()));
         EXPECT_FALSE(Shown(g->menuGame.Get()));
         EXPECT_FALSE(Shown(g->menuLose.Get()));
         EXPECT_FALSE(Shown(g->menuWin.Get()));
         // The bonus offer opens from level 2 on, in Play's place.
-        EXPECT_EQ(Shown(g->menuHome->bonusMenu.Get()), c.level != 1);
-        EXPECT_EQ(Shown(g->menuHome->bPlay.Get()), c.level == 1);
+        EXPECT_EQ(Shown(Home(g)->bonusMenu.Get()), c.level != 1);
+        EXPECT_EQ(Shown(Home(g)->bPlay.Get()), c.level == 1);
         EXPECT_EQ(Prefs::GetInt("TEAMDOG1", 0), c.level >= 2 ? 1 : 0) << "the team cards the level allows are unlocked";
         EXPECT_EQ(QXBehaviour::PLAYER->resetCount(), 1);
         EXPECT_EQ(g->map()->transform()->parent(), g->transform());
@@ -138,8 +140,8 @@ TEST_F(GameTest, WinClosesTheGameAdvancesTheLevelAndTheNextHomeBuildsTheNext) {
     EXPECT_EQ(QXBehaviour::RESOURCESMANAGER->mapLast(), nullptr);
     EXPECT_FALSE(hub()->HasGameStarted());
     EXPECT_EQ(hub()->dataManager->GetPlayerGameCount(), 1);
-    ASSERT_EQ(hub()->analyticsManager->games().size(), 1u);
-    EXPECT_EQ(hub()->analyticsManager->games()[0].status, "WIN");
+    ASSERT_EQ(AnalyticsManager::OfHub()->games().size(), 1u);
+    EXPECT_EQ(AnalyticsManager::OfHub()->games()[0].status, "WIN");
     EXPECT_EQ(sdk::AnalyticsSdk::Count("qx_level_finished"), 1);
     EXPECT_TRUE(Shown(g->menuWin.Get()));
     EXPECT_FALSE(Shown(g->menuGame.Get()));
@@ -165,7 +167,7 @@ TEST_F(GameTest, LossOrTheBackButtonReplaysTheSameTemplate) {
     EXPECT_EQ(QXBehaviour::DATAMANAGER->GetLevel(), 15);
     EXPECT_TRUE(Shown(g->menuLose.Get()));
     EXPECT_EQ(PlaysOf("Lose"), 1);
-    EXPECT_EQ(hub()->analyticsManager->games().back().status, "LOSE");
+    EXPECT_EQ(AnalyticsManager::OfHub()->games().back().status, "LOSE");
     EXPECT_FALSE(hub()->dataManager->IsMmpEventSent("15_level_reached"));
 
     g->SetState(States::Home);
@@ -208,6 +210,94 @@ TEST_F(GameTest, WinAndLoseActOnlyWhilePlayingButTheStateItselfForbidsNothing) {
     EXPECT_EQ(sdk::AnalyticsSdk::Count("qx_level_finished"), 1);
     EXPECT_EQ(g->AbTeam(), false);
     EXPECT_EQ(g->AbTeamUpgrade(), false);
+}
+
+// An effect of a yellow core, a white spark system, a red smoke system, a
+// system whose colour over lifetime is one colour, and an inactive green one.
+std::shared_ptr<engine::Template> RecolourEffect() {
+    auto system = [](json startColor, json overLifetime) {
+        return json::array({{{"type", "ParticleSystem"},
+                             {"main", {{"startColor", startColor}, {"playOnAwake", false}}},
+                             {"colorOverLifetime", {{"enabled", true}, {"color", overLifetime}}}}});
+    };
+    json sparksOver = {{"mode", "Gradient"},
+                       {"colorKeys", json::array({{{"color", {1, 0.9, 0.2, 1}}, {"time", 0}}, {{"color", {1, 0.2, 0, 1}}, {"time", 1}}})},
+                       {"alphaKeys", json::array({{{"alpha", 1}, {"time", 0}}, {{"alpha", 0}, {"time", 1}}})}};
+    json smokeOver = {{"mode", "Gradient"},
+                      {"colorKeys", json::array({{{"color", {0.3, 0.3, 0.3, 1}}, {"time", 0}}, {{"color", {0.6, 0.6, 0.6, 1}}, {"time", 0.3}},
+                                                 {{"color", {1, 1, 1, 1}}, {"time", 1}}})},
+                      {"alphaKeys", json::array({{{"alpha", 0.6}, {"time", 0}}, {{"alpha", 0.2}, {"time", 0.7}}})}};
+    json fx = {{"name", "Fx"},
+               {"components", system({1, 1, 0, 0.9}, sparksOver)},
+               {"children", json::array({{{"name", "Sparks"}, {"components", system({1, 1, 1, 0.8}, sparksOver)}},
+                                         {{"name", "Smoke"}, {"components", system({1, 0, 0, 0.4}, smokeOver)}},
+                                         {{"name", "Plain"}, {"components", system({0, 1, 0, 1}, {1, 0, 0, 1})}},
+                                         {{"name", "Hidden"}, {"active", false}, {"components", system({0, 1, 0, 0.3}, sparksOver)}}})}};
+    return engine::Template::FromJson(fx, "Fx");
+}
+
+engine::ParticleSystem* SystemAt(engine::GameObject* fx, const std::string& path) {
+    engine::GameObject* go = path.empty() ? fx : fx->transform()->Find(path)->gameObject();
+    return go->GetComponent<engine::ParticleSystem>();
+}
+
+TEST_F(GameTest, RecolouringKeepsWhiteSparksOwnAlphasAndAlphaKeys) {
+    Game* g = Launch(1);
+    VfxManager* vfx = g->vfxManager.Get();
+    auto tpl = RecolourEffect();
+    const engine::Color blue(0, 0, 1, 1);
+    const engine::Vector3 at(1, 2, 3);
+    const engine::Quaternion id(1, 0, 0, 0);
+    using Mode = engine::MinMaxGradient::Mode;
+    {
+        SCOPED_TRACE("SetColorAll");
+        vfx->PlayVfx(tpl, at, id, 2);
+        engine::GameObject* fx = g->trash->transform()->GetChild(g->trash->transform()->childCount() - 1)->gameObject();
+        auto* smoke = SystemAt(fx, "Smoke");
+        const auto smokeAlphas = smoke->colorOverLifetime.color.gradient.alphaKeys;
+        const auto sparksAlphas = SystemAt(fx, "Sparks")->colorOverLifetime.color.gradient.alphaKeys;
+        vfx->SetColorAll(fx, blue);
+        EXPECT_EQ(SystemAt(fx, "Sparks")->main.startColor.color, engine::Color(1, 1, 1, 0.8f)) << "white stays white";
+        EXPECT_EQ(smoke->main.startColor.color, engine::Color(0, 0, 1, 0.4f)) << "blue with its own alpha";
+        EXPECT_EQ(SystemAt(fx, "")->main.startColor.color, engine::Color(0, 0, 1, 0.9f));
+        struct Case { const char* path; std::vector<float> times; std::vector<engine::Gradient::AlphaKey> alphas; } cases[] = {
+            {"Sparks", {0, 1}, sparksAlphas}, {"Smoke", {0, 0.3f, 1}, smokeAlphas}, {"", {0, 1}, sparksAlphas}};
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.path);
+            const auto& over = SystemAt(fx, c.path)->colorOverLifetime.color;
+            ASSERT_EQ(over.mode, Mode::Gradient);
+            ASSERT_EQ(over.gradient.colorKeys.size(), c.times.size());
+            for (size_t i = 0; i < c.times.size(); ++i) {
+                EXPECT_EQ(over.gradient.colorKeys[i].color, blue);
+                EXPECT_FLOAT_EQ(over.gradient.colorKeys[i].time, c.times[i]);
+            }
+            EXPECT_EQ(over.gradient.alphaKeys, c.alphas);
+        }
+        // A colour over lifetime that is not a gradient is left alone.
+        auto* plain = SystemAt(fx, "Plain");
+        EXPECT_EQ(plain->colorOverLifetime.color.mode, Mode::Color);
+        EXPECT_EQ(plain->colorOverLifetime.color.color, engine::Color(1, 0, 0, 1));
+        EXPECT_EQ(plain->main.startColor.color, engine::Color(0, 0, 1, 1));
+        // Inactive systems are not touched.
+        EXPECT_EQ(SystemAt(fx, "Hidden")->main.startColor.color, engine::Color(0, 1, 0, 0.3f));
+        EXPECT_EQ(SystemAt(fx, "Hidden")->colorOverLifetime.color.gradient.colorKeys[0].color, engine::Color(1, 0.9f, 0.2f, 1));
+        vfx->SetColorAll(nullptr, blue);   // nothing to recolour
+    }
+    {
+        SCOPED_TRACE("PlayVfxWithColor");
+        vfx->PlayVfxWithColor(tpl, at, id, 2, blue);
+        engine::GameObject* fx = g->trash->transform()->GetChild(g->trash->transform()->childCount() - 1)->gameObject();
+        EXPECT_EQ(fx->transform()->position(), at);
+        EXPECT_EQ(fx->transform()->localScale(), engine::Vector3(2));
+        struct Case { const char* path; engine::Color want; } cases[] = {
+            {"", {0, 0, 1, 0.9f}}, {"Sparks", {0, 0, 1, 0.8f}}, {"Smoke", {0, 0, 1, 0.4f}}, {"Plain", {0, 0, 1, 1}}, {"Hidden", {0, 1, 0, 0.3f}}};
+        for (auto& c : cases) EXPECT_EQ(SystemAt(fx, c.path)->main.startColor.color, c.want) << c.path;
+        // Only the start colour changes.
+        EXPECT_EQ(SystemAt(fx, "Smoke")->colorOverLifetime.color.gradient.colorKeys[0].color, engine::Color(0.3f, 0.3f, 0.3f, 1));
+        vfx->SetColorMain(SystemAt(fx, "Hidden"), engine::Color(1, 0, 0, 0.1f));
+        EXPECT_EQ(SystemAt(fx, "Hidden")->main.startColor.color, engine::Color(1, 0, 0, 0.3f));
+        vfx->SetColorMain(nullptr, blue);
+    }
 }
 
 TEST_F(GameTest, HomeEmptiesTrashAndTheOldLevelByTheEndOfTheFrame) {
@@ -284,7 +374,7 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         SetNumberMaps(scene, c.numberMaps);
         res.WriteJson("Scenes/Game.json", scene);
         // The rigs, the screens and the interface the scene is made of.
-        for (const char* f : {"Player", "Cam", "UI", "Materials", "Sprites/UI", "Sprites/World", "Sprites/Icons", "Sprites/Units", "Sprites/Upgrades", "Screens", "Showcase", "Crowds", "Pickups", "Protesters", "Animators", "Units", "Effects", "Weapons",
+        for (const char* f : {"Player", "Cam", "UI", "City", "Materials", "Sprites/UI", "Sprites/World", "Sprites/Icons", "Sprites/Units", "Sprites/Upgrades", "Screens", "Showcase", "Crowds", "Pickups", "Protesters", "Animators", "Units", "Effects", "Weapons",
                               "Sounds/Vehicle", "Bonuses", "Chests",
                               "Sprites/Skins", "Sprites/I18n", "I18n", "I18nBase"})
             CopyShippedFolder(res, f);
@@ -303,7 +393,7 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         EXPECT_EQ(g->map() != nullptr, level);
         // The rest of the Home action ran.
         EXPECT_TRUE(Shown(g->menuHome.Get()));
-        EXPECT_TRUE(Shown(g->menuHome->bPlay.Get())) << "level 1: the bonus offer closed at once";
+        EXPECT_TRUE(Shown(Home(g)->bPlay.Get())) << "level 1: the bonus offer closed at once";
 
         // A whole round goes through without a crash.
         g->SetState(States::Playing);

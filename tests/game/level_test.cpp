@@ -42,7 +42,7 @@ public:
         if (!recording || e.empty()) return;
         Player* p = QXBehaviour::PLAYER.Get();
         Map* m = QXBehaviour::GAME->map();
-        seen.push_back({e, m->allCrowds.size(), QXBehaviour::GAME->menuGame->resetCount(), p->copSpawner->copNumber,
+        seen.push_back({e, m->allCrowds.size(), dynamic_cast<MenuGame*>(QXBehaviour::GAME->menuGame.Get())->resetCount(), p->copSpawner->copNumber,
                         p->carController->transform()->position(), p->heliController->transform()->position(), p->helicopter->activeSelf(),
                         QXBehaviour::CAM->vCamCar->lens.fieldOfView});
     }
@@ -86,7 +86,7 @@ TEST_F(LevelTest, FirstFrameSetsUpInItsOrder) {
     cam()->CamZoom(true);
     p->copSpawner->copNumber = 9;
     p->totalCopNumber = 5;
-    int resets = game()->menuGame->resetCount();
+    int resets = dynamic_cast<MenuGame*>(game()->menuGame.Get())->resetCount();
     Vector3 carBefore = carControl()->transform()->position();
     ProbeOn(cam()->vCamCar->gameObject(), "zoom off", "");
     ProbeOn(p->cop->gameObject(), "", "player reset");
@@ -286,7 +286,8 @@ TEST_F(ShippedLevelsTest, TheCarReadsAsAPoliceCar) {
     EXPECT_EQ(car->tag, "Player");
     ASSERT_NE(car->GetComponent<engine::Rigidbody>(), nullptr);
     EXPECT_NE(car->GetComponent<engine::BoxCollider>(), nullptr);
-    EXPECT_FALSE(carControl()->enabled()) << "until the wheel-collider controller lands, the mover alone drives the car";
+    EXPECT_TRUE(carControl()->enabled()) << "the wheels carry the car";
+    EXPECT_TRUE(mover()->enabled()) << "and the mover sets its speed in Playing";
     for (const char* w : {"WheelFL", "WheelFR", "WheelBL", "WheelBR"}) EXPECT_NE(car->transform()->Find(w), nullptr) << w;
     EXPECT_NE(car->transform()->Find("LightBar/Red"), nullptr);
     EXPECT_NE(car->transform()->Find("LightBar/Blue"), nullptr);

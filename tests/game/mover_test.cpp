@@ -41,9 +41,11 @@ protected:
         p->mover.Reset(m);
         return p;
     }
-    // The car on Map0 in Playing, a camera looking along +z from behind, round figures.
+    // The car on Map0 in Playing, a camera looking along +z from behind, round
+    // figures; the mover alone acts on the body, so its own turn rate shows.
     void CarOnMap0(float pitch = 0) {
         Boot(1);
+        MoverAlone();
         Play();
         Vector3 car = carControl()->transform()->position();
         FixCamera(car + Vector3(0, 10, -20), {pitch, 0, 0});
@@ -376,7 +378,7 @@ TEST_F(MoverTest, WeaponTargetIsTheNearestLayerTenColliderInAWorldAlignedBox) {
 
 TEST_F(MoverTest, ReleasesGoThroughTheStickAndAMoverWithoutOneIgnoresThem) {
     Boot(5);
-    EXPECT_EQ(heli()->joystick.Get(), game()->menuGame->joystick.Get()) << "the helicopter takes the in-game screen's stick";
+    EXPECT_EQ(heli()->joystick.Get(), game()->menuGame->Joystick()) << "the helicopter takes the in-game screen's stick";
     EXPECT_EQ(mover()->joystick.Get(), stick());
     // On a car level the helicopter was never set up: it has no stick yet.
     Boot(1);

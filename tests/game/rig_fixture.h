@@ -10,6 +10,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/render/camera.h"
 #include "engine/ui/joystick.h"
 #include "game/cam.h"
@@ -46,7 +47,7 @@ public:
     void Boot(int level = 1) {
         Start();
         engine::Prefs::SetInt("LEVEL1", level);
-        ASSERT_TRUE(squad::Boot(eng()));
+        ASSERT_TRUE(kit::Boot(eng()));
         eng().Frame();   // Game's first frame: Home, the level is instantiated
         eng().Frame();   // the level's first frame
         ASSERT_NE(game(), nullptr);
@@ -67,6 +68,12 @@ public:
     engine::GameObject* Find(const std::string& path) { return world().Find(path); }
 
     void Play() { game()->SetState(States::Playing); }
+    // The car as its mover alone drives it: the wheel-collider controller off
+    // and its wheels taken away, so the body slides on its box.
+    void MoverAlone() {
+        carControl()->SetEnabled(false);
+        for (auto* w : carControl()->gameObject()->GetComponentsInChildren<engine::WheelCollider>(true)) w->gameObject()->SetActive(false);
+    }
     // One physics step per frame.
     void Steps(int n) {
         for (int i = 0; i < n; ++i) eng().Frame(0.02);

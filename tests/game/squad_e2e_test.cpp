@@ -18,18 +18,8 @@ class SquadEndToEnd : public SquadTest {
 protected:
     // Launch on saved level 1, Home, then Playing (the Play button's action).
     void LaunchAndPlay(bool render = false) {
-        if (render) {
-            // As Start(), with the offscreen renderer.
-            engine::Prefs::Open(dataDir());
-            engine::EngineOptions o;
-            o.headless = true;
-            o.render = true;
-            o.dataDir = dataDir();
-            engine_ = std::make_unique<engine::Engine>(o);
-        } else {
-            Start();
-        }
-        ASSERT_TRUE(squad::Boot(eng()));
+        Start({}, false, render);
+        ASSERT_TRUE(kit::Boot(eng()));
         eng().Frames(2);
         ASSERT_EQ(game()->state(), States::Home);
         ASSERT_NE(game()->map(), nullptr);

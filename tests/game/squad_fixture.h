@@ -150,7 +150,7 @@ protected:
     Player* player() { return QXBehaviour::PLAYER.Get(); }
     CopSpawner* spawner() { return player()->copSpawner.Get(); }
     engine::GameObject* car() { return player()->car.Get(); }
-    MenuGame* menu() { return game()->menuGame.Get(); }
+    MenuGame* menu() { return dynamic_cast<MenuGame*>(game()->menuGame.Get()); }
     // Paths below Game, where levels sit ("TestLevel/Crowd/A").
     engine::GameObject* Find(const std::string& path) { return world().Find("Game/" + path); }
     // The car's zoomed camera is live.

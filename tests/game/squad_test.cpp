@@ -1,5 +1,7 @@
 // The squad counters, deployment, target choice, movement, fights, boarding,
 // crowd zones, clearing, win and loss, through real scenes and physics.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -567,3 +569,45 @@ TEST_F(SquadTest, UnitDeployedWithNoCurrentCrowdWalksBack) {
 }
 
 } // namespace
+
+TEST_F(SquadTest, GuardsLogAndSpawnNothing) {
+    Boot();
+    Level(ThreeProtesterLevel());
+    Play();
+    Reserve(3);
+    std::array<int, 6> before{};
+    ASSERT_EQ(spawner()->counter.size(), before.size());
+    std::copy(spawner()->counter.begin(), spawner()->counter.end(), before.begin());
+    engine::GameObject* trash = game()->trash.Get();
+    ASSERT_NE(trash, nullptr);
+    const int children = trash->transform()->childCount();
+
+    {
+        SCOPED_TRACE("a button whose unit template is missing");
+        ASSERT_FALSE(spawner()->DogTemplate);   // the test scene sets none
+        LogCapture log;
+        EXPECT_EQ(spawner()->SpawnCop(spawner()->DogTemplate), nullptr);
+        EXPECT_TRUE(log.Contains("CopSpawner: no unit template for this button"));
+        eng().Advance(5);   // no cry either
+        EXPECT_EQ(PlaysOf("Wolf"), 0);
+        EXPECT_EQ(spawner()->copNumber, 3) << "the reserve is not spent";
+        EXPECT_EQ(menu()->counterPulses(), 0);
+        EXPECT_EQ(trash->transform()->childCount(), children);
+    }
+    struct Case { int type; const char* line; } cases[] = {
+        {6, "CopSpawner: counter has no entry for unit type 6"},
+        {-1, "CopSpawner: counter has no entry for unit type -1"},
+        {100, "CopSpawner: counter has no entry for unit type 100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        LogCapture log;
+        spawner()->AddUnit(static_cast<Cop::UnitType>(c.type), 2);
+        EXPECT_TRUE(log.Contains(c.line));
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), spawner()->counter.begin()));
+        EXPECT_EQ(trash->transform()->childCount(), children);
+    }
+    // In range still counts.
+    spawner()->AddUnit(Cop::UnitType::goose, 2);
+    EXPECT_EQ(spawner()->counter[5], before[5] + 2);
+}

@@ -26,17 +26,8 @@ class WeaponsEndToEnd : public SquadTest {
 protected:
     // Launch on saved level 1, Home, then Playing, then into Map0's crowd zone.
     Crowd* PlayIntoTheCrowd(bool render = false) {
-        if (render) {
-            engine::Prefs::Open(dataDir());
-            engine::EngineOptions o;
-            o.headless = true;
-            o.render = true;
-            o.dataDir = dataDir();
-            engine_ = std::make_unique<engine::Engine>(o);
-        } else {
-            Start();
-        }
-        EXPECT_TRUE(squad::Boot(eng()));
+        Start({}, false, render);
+        EXPECT_TRUE(kit::Boot(eng()));
         eng().Frames(2);
         EXPECT_EQ(game()->state(), States::Home);
         if (!game()->map()) return nullptr;
@@ -79,7 +70,7 @@ protected:
     }
     // The in-game screen's weapon button, shown as the weapon bonus shows it.
     void PressWeapon() {
-        MenuGame* m = game()->menuGame.Get();
+        auto* m = dynamic_cast<MenuGame*>(game()->menuGame.Get());
         ASSERT_NE(m, nullptr);
         ASSERT_TRUE(m->bWeapon);
         m->bWeapon->gameObject()->SetActive(true);

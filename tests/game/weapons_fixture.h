@@ -29,6 +29,7 @@
 #include "game/player.h"
 #include "game/protester.h"
 #include "game/rocket.h"
+#include "game/weapon_blast.h"
 #include "kit/qx_bootstrapper.h"
 #include "squad_harness.h"
 
@@ -173,14 +174,9 @@ protected:
     Crowd* CrowdAt(const std::string& path) { return Find(path)->GetComponent<Crowd>(); }
     Protester* ProtesterAt(const std::string& path) { return Find(path)->GetComponent<Protester>(); }
 
-    // A projectile as the weapon button makes it: the vehicle mover's
-    // template under the level instance, identity rotation, its target set
-    // before its first frame.
+    // A projectile as the weapon button makes it, aimed at a chosen target.
     template <class P> P* Fire(const std::shared_ptr<engine::Template>& tpl, const Vector3& at, engine::Transform* target) {
-        engine::GameObject* go = engine::Instantiate(tpl, at, engine::math::Identity(), game()->map()->gameObject()->transform());
-        P* p = go ? go->GetComponent<P>() : nullptr;
-        if (p) p->SetTarget(target);
-        return p;
+        return game::LaunchProjectile<P>(tpl, at, target);
     }
     Grenade* ThrowGrenade(engine::Transform* target) {
         MvtController* m = player()->mvtController.Get();

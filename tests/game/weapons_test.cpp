@@ -177,7 +177,7 @@ TEST_F(WeaponsTest, GrenadeThrownAtTheCarsClosestTargetKillsIt) {
     Level(json::array({CrowdWith({0, 0, 16}, {{0, 0, 4}, {0, 0, -11}}, 3.f)}));
     engine::Transform* aim = player()->mvtController->ClosestTarget();
     ASSERT_EQ(aim, Find("Game/TestLevel/Crowd/P1")->transform());   // 5 away, the other 20
-    ThrowGrenade(aim);
+    ASSERT_TRUE(game::FireVehicleWeapon());
     eng().Advance(1.1);
     EXPECT_FALSE(ProtesterAt("Game/TestLevel/Crowd/P1")->isAlive);
     EXPECT_TRUE(ProtesterAt("Game/TestLevel/Crowd/P0")->isAlive);
@@ -213,7 +213,7 @@ TEST_F(WeaponsTest, MissileFiredAtTheHelicoptersClosestTargetKillsIt) {
     Level(json::array({CrowdWith({0, 10, 16}, {{0, 0, 0}, {0, 0, 14}}, 3.f)}), true);
     engine::Transform* aim = player()->heliController->ClosestTarget();
     ASSERT_EQ(aim, Find("Game/TestLevel/Crowd/P0")->transform());
-    FireMissile(aim);
+    ASSERT_TRUE(game::FireVehicleWeapon());
     eng().Advance(1.1);
     EXPECT_FALSE(ProtesterAt("Game/TestLevel/Crowd/P0")->isAlive);
     EXPECT_TRUE(ProtesterAt("Game/TestLevel/Crowd/P1")->isAlive);

@@ -3,7 +3,6 @@
 #include <functional>
 #include <map>
 
-#include "ads/mmp_manager.h"
 #include "kit/a_data_manager.h"
 #include "kit/kit_recorders.h"
 #include "kit/qx_data_manager.h"
@@ -141,13 +140,11 @@ protected:
         QXBootstrapper::ExecuteQXManager();
         hub_ = QXManager::instance.Get();
         data_m = hub_->dataManager.Get();
-        auto* go = world().CreateObject("Recorder", hub_->transform());
-        rec_ = go->AddComponent<RecordingMmp>();
-        hub_->mmpManager->mmps().push_back(rec_);
+        rec_ = AddKitRecorders(world(), hub_).mmp;
     }
     QXManager* hub_ = nullptr;
     QXDataManager* data_m = nullptr;
-    RecordingMmp* rec_ = nullptr;
+    RecordingMmpList* rec_ = nullptr;
 };
 
 TEST_F(PlayerDataTest, EveryKeyReadsItsDefaultOnAFreshStore) {
@@ -162,8 +159,9 @@ TEST_F(PlayerDataTest, EveryKeyReadsItsDefaultOnAFreshStore) {
     EXPECT_EQ(d.GetPlayerSample(), "");
     EXPECT_FALSE(d.HasPlayerSample());
     EXPECT_TRUE(d.GetVorlaneRevenue().empty());
-    // The hub's language manager stores the first launch's language at start-up.
-    EXPECT_TRUE(d.HasLanguage());
+    // The language manager (settings, a layer above the kit) stores the first
+    // launch's language at start-up; the kit alone stores none.
+    EXPECT_FALSE(d.HasLanguage());
     EXPECT_TRUE(d.GetGdprAds());
     EXPECT_TRUE(d.GetGdprAnalytics());
     EXPECT_EQ(d.GetInterstitialsNb(), 0);
@@ -311,8 +309,7 @@ TEST_F(PlayerDataTest, LevelMilestonesCountWonLevelsOnlyAndEveryGameLogsTheEnd) 
 }
 
 TEST_F(PlayerDataTest, MilestoneIsFlaggedEvenWhenTheAttributionListIsNotStarted) {
-    // The list has not started and has nobody on it; then no list at all.
-    hub_->mmpManager->mmps().clear();
+    // The list has not started; then no list at all.
     ASSERT_FALSE(hub_->mmpManager->IsInit());
     data_m->IncrementLevelPlayed(7, true);
     EXPECT_TRUE(data_m->IsMmpEventSent("7_level_reached"));

@@ -1,7 +1,5 @@
 #include <algorithm>
 
-#include "ads/analytics_manager.h"
-#include "ads/mmp_manager.h"
 #include "engine/core/registry.h"
 #include "kit/a_data_manager.h"
 #include "kit/qx_data_manager.h"
@@ -10,7 +8,8 @@
 #include "sdk/analytics_sdk.h"
 #include "squad_harness.h"
 
-ENGINE_REGISTER_COMPONENT(RecordingMmp, MmpBaseManager)
+ENGINE_REGISTER_COMPONENT(RecordingMmpList, BaseManager)
+ENGINE_REGISTER_COMPONENT(RecordingAnalytics, BaseManager)
 
 using engine::LogCapture;
 using engine::Prefs;
@@ -26,13 +25,6 @@ protected:
         QXBootstrapper::ExecuteQXManager();
         return QXManager::instance.Get();
     }
-    // An attribution manager on the hub's list, recording events.
-    RecordingMmp* AddRecorder(QXManager* hub) {
-        auto* go = world().CreateObject("Recorder", hub->transform());
-        auto* r = go->AddComponent<RecordingMmp>();
-        hub->mmpManager->mmps().push_back(r);
-        return r;
-    }
 };
 
 TEST_F(HubTest, StartUpCreatesOneSurvivingHubWithEverySlotFilled) {
@@ -47,8 +39,6 @@ TEST_F(HubTest, StartUpCreatesOneSurvivingHubWithEverySlotFilled) {
     EXPECT_EQ(world().Survivors()[0], hub->gameObject());
     EXPECT_TRUE(world().Roots().empty());
     EXPECT_TRUE(hub->dataManager);
-    EXPECT_TRUE(hub->analyticsManager);
-    EXPECT_TRUE(hub->mmpManager);
     EXPECT_TRUE(hub->soundManager);
     ASSERT_TRUE(hub->qxConfig);
     EXPECT_EQ(hub->qxConfig->InterstitialInterval, 20.f);
@@ -60,10 +50,9 @@ TEST_F(HubTest, StartUpCreatesOneSurvivingHubWithEverySlotFilled) {
 }
 
 TEST_F(HubTest, ExecutionOrderTableIsAppliedPerClass) {
+    // The kit's own classes; the game's tests check the classes of the layers above.
     const std::vector<std::pair<std::string, int>> expected = {
-        {"QXManager", -20},     {"QXDataManager", -15},  {"AnalyticsManager", -15}, {"MmpManager", -15},
-        {"SoundResourcesManager", -15}, {"SoundManager", -10}, {"DataManager", -1}, {"ResourcesManager", -1},
-        {"Game", 0},            {"Player", 0},            {"SoundElement", 0},
+        {"QXManager", -20}, {"QXDataManager", -15}, {"SoundResourcesManager", -15}, {"SoundManager", -10}, {"SoundElement", 0},
     };
     auto& reg = engine::ComponentRegistry::Get();
     for (auto& [name, order] : expected) {
@@ -84,7 +73,7 @@ TEST_F(HubTest, LaunchCountRisesOncePerProcessAndOnlyThe20thAddsTheListener) {
         Prefs::SetInt("QX_PLAYER_LAUNCH_COUNT1", c.stored);
         QXBootstrapper::ExecuteQXManager();
         QXManager* hub = QXManager::instance.Get();
-        RecordingMmp* rec = AddRecorder(hub);
+        RecordingMmpList* rec = AddKitRecorders(world(), hub).mmp;
         eng().Frames(3);
         EXPECT_EQ(Prefs::GetInt("QX_PLAYER_LAUNCH_COUNT1", -1), c.stored + 1);
         EXPECT_EQ(hub->GetPlayerLaunchCount(), c.stored + 1);
@@ -161,6 +150,7 @@ TEST_F(HubTest, GameOpensAndClosesOnlyThroughTheGuards) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         QXManager* hub = StartHub();
+        RecordingAnalytics* analytics = AddKitRecorders(world(), hub).analytics;
         for (auto& s : c.steps) {
             if (s.start) hub->OnGameStarted(s.level);
             else hub->OnGameFinished(s.win, 0);
@@ -168,9 +158,7 @@ TEST_F(HubTest, GameOpensAndClosesOnlyThroughTheGuards) {
         EXPECT_FALSE(hub->HasGameStarted());
         EXPECT_EQ(hub->dataManager->GetPlayerGameCount(), c.gameCount);
         EXPECT_EQ(sdk::AnalyticsSdk::Count("qx_level_finished"), c.finished);
-        std::vector<std::string> statuses;
-        for (auto& g : hub->analyticsManager->games()) statuses.push_back(g.status);
-        EXPECT_EQ(statuses, c.statuses);
+        EXPECT_EQ(analytics->statuses, c.statuses);
         for (int lvl : {3, 4, 5, 7})
             EXPECT_EQ(hub->dataManager->IsMmpEventSent(std::to_string(lvl) + "_level_reached"),
                       c.milestone == std::to_string(lvl) + "_level_reached") << lvl;

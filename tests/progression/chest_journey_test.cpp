@@ -46,7 +46,7 @@ int RunScript(const std::string& file, const std::string& out, const std::string
     return engine::RunApp(o, [afterBoot](engine::Engine& e) {
         json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 1.0}};
         sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
-        if (!squad::Boot(e)) return false;
+        if (!kit::Boot(e)) return false;
         if (afterBoot) afterBoot();
         return true;
     });

@@ -27,7 +27,7 @@ public:
     }
     static void PresetLevel(int level) { engine::Prefs::SetInt(ADataManager::GetKey(DataManager::LEVEL), level); }
 
-    BMReward* offer() { return menuHome()->bonusMenu.Get(); }
+    BMReward* offer() { return dynamic_cast<BMReward*>(menuHome()->bonusMenu.Get()); }
     engine::GameObject* playButton() { return menuHome()->bPlay->gameObject(); }
     // The offer buttons shown now.
     std::vector<BonusButton*> Offers() {

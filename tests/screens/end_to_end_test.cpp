@@ -65,7 +65,7 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
         // Ads answer quickly and close by themselves, in a window too.
         json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 2.0}};
         sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
-        if (!squad::Boot(e)) return false;
+        if (!kit::Boot(e)) return false;
         // The shipped level 2 cannot be lost by any play: its crowds hold a
         // single aggressive protester, which the squad always takes on first.
         // Here its crowds turn on the squad, so the player can lose it.

@@ -27,7 +27,7 @@ constexpr float kFrame = 1.f / 60.f;
 
 class MenuUpgradeTest : public ScreensTest {
 public:
-    MenuUpgrade* up() { return game()->menuUpgrade.Get(); }
+    MenuUpgrade* up() { return dynamic_cast<MenuUpgrade*>(game()->menuUpgrade.Get()); }
     Capsule* cap(int i) { return up()->allCapsules[i].Get(); }
     engine::GameObject* showcase() { return menuHome()->upgradeScene.Get(); }
     float camX() { return up()->unlockCam->transform()->position().x; }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/ads_fixture.h"
 #include "ads/ads_manager.h"
 #include "engine/core/input.h"
 #include "engine/core/time.h"
@@ -25,6 +26,7 @@
 #include "screens/menu_lose.h"
 #include "screens/menu_win.h"
 #include "sdk/mediation_sdk.h"
+#include "settings/qx_rate_popup.h"
 #include "squad_harness.h"
 
 namespace screens_test {
@@ -32,8 +34,8 @@ namespace screens_test {
 using nlohmann::json;
 using States = Game::States;
 
-inline const char* const kInter = "standin-android-interstitial";
-inline const char* const kRewarded = "standin-android-rewarded";
+using ads_test::kInter;
+using ads_test::kRewarded;
 
 class ScreensTest : public squad_test::EngineTest {
 public:
@@ -46,15 +48,18 @@ public:
                        {"banner", {{"loadLatency", 0.2}}}};
         script.merge_patch(mediationPatch);
         sdk::MediationSdk::SetScript({{"mediation", script}});
-        EXPECT_TRUE(squad::Boot(eng()));
+        // A player who has rated already: from level 3 on the prompt would
+        // otherwise cover the home screen.
+        QXRatePopup::SetRatePopupDone(true);
+        EXPECT_TRUE(kit::Boot(eng()));
         eng().Frame();
         return game();
     }
     Game* game() { return QXBehaviour::GAME.Get(); }
-    MenuGame* menuGame() { return game()->menuGame.Get(); }
-    MenuHome* menuHome() { return game()->menuHome.Get(); }
-    MenuWin* menuWin() { return game()->menuWin.Get(); }
-    MenuLose* menuLose() { return game()->menuLose.Get(); }
+    MenuGame* menuGame() { return dynamic_cast<MenuGame*>(game()->menuGame.Get()); }
+    MenuHome* menuHome() { return dynamic_cast<MenuHome*>(game()->menuHome.Get()); }
+    MenuWin* menuWin() { return dynamic_cast<MenuWin*>(game()->menuWin.Get()); }
+    MenuLose* menuLose() { return dynamic_cast<MenuLose*>(game()->menuLose.Get()); }
     AdsManager* ads() { return QXManager::instance->adsManager.Get(); }
 
     // Into Playing with the in-game screen past its first frame.
@@ -72,18 +77,7 @@ public:
     }
 
     // A finger down and up on the element's centre, one frame each.
-    bool Tap(engine::Component* c) {
-        engine::Vector2 p;
-        if (!c || !engine::ui::ScreenCenterOf(c->gameObject(), p)) {
-            ADD_FAILURE() << "not on screen";
-            return false;
-        }
-        engine::Input::PointerDown(p.x, p.y);
-        eng().Frame();
-        engine::Input::PointerUp(p.x, p.y);
-        eng().Frame();
-        return true;
-    }
+    bool Tap(engine::Component* c) { return squad_test::TapOn(eng(), c); }
 
     static bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
     static bool Shown(const engine::GameObject* go) { return go && go->activeInHierarchy(); }

@@ -39,7 +39,7 @@ int RunScript(const std::string& script, const std::string& dataDir, const std::
         // The rewarded ad loads at once, pays and closes by itself after 2 s.
         json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 2.0}, {"reward", true}};
         sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
-        return squad::Boot(e);
+        return kit::Boot(e);
     });
 }
 

@@ -39,7 +39,7 @@ TEST(UpgradesEndToEnd, TheDogUnlockedAndRaisedToLevelTwoFightsInItsLevelTwoParts
     int rc = engine::RunApp(o, [](engine::Engine& e) {
         json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 2.0}};
         sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
-        return squad::Boot(e);
+        return kit::Boot(e);
     });
     ASSERT_EQ(rc, 0) << script_run::ReadFile(out + "/log.txt");
 

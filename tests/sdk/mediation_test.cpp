@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "sdk/mediation_sdk.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using sdk::AdInfo;
@@ -24,16 +25,8 @@ using Json = nlohmann::json;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/mediation-test-XXXXXX";
-        if (char* p = ::mkdtemp(tmpl)) path = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct TempDir : test_util::TempDir {
+    TempDir() : test_util::TempDir("mediation-test") {}
 };
 
 // Every answer of the SDK as one line "<list>:<unit>[:detail]".
