@@ -35,7 +35,7 @@ protected:
         ScreensTest::TearDown();
         engine::Device::SetDataDir("");
     }
-    QXRatePopup* popup() { return game()->ratePopup.Get(); }
+    QXRatePopup* popup() { return dynamic_cast<QXRatePopup*>(game()->ratePopup.Get()); }
     bool Open() { return Shown(popup()); }
     bool StarsShown() { return Shown(popup()->_starsWindow.Get()); }
     bool ImprovementShown() { return Shown(popup()->_improvementWindow.Get()); }
