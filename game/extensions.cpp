@@ -310,6 +310,7 @@ std::shared_ptr<engine::Texture> QxTexture2DExtensions::Duplicate(const std::sha
         Log::Error("Duplicate: no texture");
         return nullptr;
     }
+    texture->EnsurePixels();
     auto copy = engine::Texture::FromRGBA(texture->width, texture->height, texture->rgba);
     copy->linearFilter = texture->linearFilter;
     return copy;
@@ -324,6 +325,7 @@ void QxTexture2DExtensions::ReplaceColor(const std::shared_ptr<engine::Texture>&
     auto toByte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255 + 0.5f); };
     const uint8_t replace[4] = {toByte(colorReplace.r), toByte(colorReplace.g), toByte(colorReplace.b), toByte(colorReplace.a)};
     const float target[4] = {color.r, color.g, color.b, color.a};
+    texture->EnsurePixels();   // a file-backed texture may hold no CPU pixels until asked
     auto& px = texture->rgba;
     const size_t count = std::min(px.size() / 4, static_cast<size_t>(std::max(0, texture->width)) * std::max(0, texture->height));
     for (size_t i = 0; i < count; ++i) {
@@ -344,6 +346,7 @@ std::shared_ptr<engine::Texture> QxTexture2DExtensions::DuplicateReadable(const 
         Log::Error("DuplicateReadable: no texture");
         return nullptr;
     }
+    texture->EnsurePixels();
     auto copy = engine::Texture::FromRGBA(texture->width, texture->height, texture->rgba);
     copy->linearFilter = texture->linearFilter;
     return copy;   // uploadedVersion 0 < version: uploaded on first draw

@@ -610,11 +610,12 @@ struct GlRenderer::Impl {
     // ------------------------------------------------------------ uploads
 
     GLuint TextureHandle(Texture* t) {
-        if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4) return whiteTex;
+        if (!t || t->width <= 0 || t->height <= 0) return whiteTex;
         if (t->glGeneration != g_generation) {
             t->glHandle = 0;
             t->uploadedVersion = 0;
         }
+        if (t->uploadedVersion != t->version && !t->EnsurePixels()) return whiteTex;
         if (!t->glHandle) {
             GLuint h = 0;
             glGenTextures(1, &h);
@@ -625,6 +626,7 @@ struct GlRenderer::Impl {
         if (t->uploadedVersion != t->version) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+            t->ReleasePixels();   // the driver holds them now; a file-backed texture decodes again if asked
             GLint filter = t->linearFilter ? GL_LINEAR : GL_NEAREST;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

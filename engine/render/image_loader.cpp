@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -12,28 +13,58 @@
 
 namespace engine {
 
-namespace {
-
-std::shared_ptr<Texture> LoadPng(const std::string& file) {
+bool DecodeImageFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& px) {
     SDL_Surface* s = IMG_Load(file.c_str());
     if (!s) {
         Log::Error("Image " + file + ": " + IMG_GetError());
-        return nullptr;
+        return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
+    SDL_Surface* rgba = s->format->format == SDL_PIXELFORMAT_RGBA32 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba != s) SDL_FreeSurface(s);
     if (!rgba) {
         Log::Error("Image " + file + ": " + SDL_GetError());
+        return false;
+    }
+    w = rgba->w;
+    h = rgba->h;
+    px.resize(static_cast<size_t>(w) * h * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&px[static_cast<size_t>(y) * w * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch, w * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
+namespace {
+
+// Width and height from the PNG signature and header chunk, without decoding;
+// false when the file is no PNG.
+bool ReadPngSize(const std::string& file, int& w, int& h) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    uint8_t head[24];
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (n != sizeof head || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [](const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; };
+    uint32_t uw = be32(head + 16), uh = be32(head + 20);
+    if (uw == 0 || uh == 0 || uw > 16384 || uh > 16384) return false;
+    w = static_cast<int>(uw);
+    h = static_cast<int>(uh);
+    return true;
+}
+
+// Only the header is read at load; the pixels are decoded when first drawn
+// or read, so images nobody shows cost no decoding and no memory.
+std::shared_ptr<Texture> LoadPng(const std::string& file) {
+    int w = 0, h = 0;
+    if (!ReadPngSize(file, w, h)) {
+        Log::Error("Image " + file + ": not a PNG image");
         return nullptr;
     }
-    std::vector<uint8_t> px(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(&px[static_cast<size_t>(y) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch, rgba->w * 4);
-    SDL_UnlockSurface(rgba);
-    auto t = Texture::FromRGBA(rgba->w, rgba->h, std::move(px));
-    SDL_FreeSurface(rgba);
-    return t;
+    return Texture::FromFile(file, w, h);
 }
 
 Vector4 SliceBorder(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/core/log.h"
 #include "engine/render/overlay.h"
 
 namespace engine {
@@ -31,6 +32,35 @@ std::shared_ptr<Texture> Texture::FromRGBA(int w, int h, std::vector<uint8_t> pi
     return t;
 }
 
+std::shared_ptr<Texture> Texture::FromFile(const std::string& file, int w, int h) {
+    auto t = std::make_shared<Texture>();
+    t->width = w;
+    t->height = h;
+    t->source = file;
+    return t;
+}
+
+bool Texture::EnsurePixels() const {
+    const size_t size = static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 4;
+    if (size && rgba.size() >= size) return true;
+    if (source.empty() || decodeFailed_ || !size) return false;
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    if (!DecodeImageFile(source, w, h, px) || w != width || h != height) {
+        if (w || h) Log::Error("Image " + source + ": changed size since it was loaded");
+        decodeFailed_ = true;
+        return false;
+    }
+    rgba = std::move(px);
+    decodedVersion_ = version;
+    return true;
+}
+
+void Texture::ReleasePixels() {
+    if (source.empty() || rgba.empty() || decodedVersion_ != version) return;
+    std::vector<uint8_t>().swap(rgba);
+}
+
 std::shared_ptr<Texture> Texture::Solid(const Color& c, int w, int h) {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
     for (size_t i = 0; i < px.size(); i += 4) {
@@ -43,7 +73,7 @@ std::shared_ptr<Texture> Texture::Solid(const Color& c, int w, int h) {
 }
 
 Color Texture::GetPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
+    if (x < 0 || y < 0 || x >= width || y >= height || !EnsurePixels()) return Color::Clear();
     const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
     return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }

@@ -14,7 +14,11 @@ namespace engine {
 class Texture : public Asset {
 public:
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;   // width * height * 4, rows top to bottom
+    // width * height * 4, rows top to bottom. A texture read from a file
+    // decodes its pixels on first need (EnsurePixels) and may drop them once
+    // the renderer holds its own copy; they are decoded again when asked for.
+    mutable std::vector<uint8_t> rgba;
+    std::string source;   // the image file behind the pixels, when there is one
     bool linearFilter = true;
     bool wrapRepeat = false;   // tiling textures of materials; UI images clamp
     // Bumped when pixels change so the renderer re-uploads.
@@ -25,10 +29,26 @@ public:
     uint64_t glGeneration = 0;   // context the handle belongs to
 
     static std::shared_ptr<Texture> FromRGBA(int w, int h, std::vector<uint8_t> pixels);
+    // A texture whose pixels are decoded from `file` when first needed.
+    static std::shared_ptr<Texture> FromFile(const std::string& file, int w, int h);
+    // Makes `rgba` hold the pixels (decoding them from the file if they were
+    // dropped or never read); false when there are none to be had.
+    bool EnsurePixels() const;
+    // Drops the CPU pixels when they can be decoded again unchanged: the
+    // texture comes from a file and nobody has written to them since.
+    void ReleasePixels();
     static std::shared_ptr<Texture> Solid(const Color& c, int w = 1, int h = 1);
     Color GetPixel(int x, int y) const;
     ~Texture() override;
+
+private:
+    mutable uint64_t decodedVersion_ = 0;   // version the decoded pixels belong to
+    mutable bool decodeFailed_ = false;
 };
+
+// Decodes an image file into RGBA rows, top to bottom; logs and returns false
+// when it cannot.
+bool DecodeImageFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba);
 
 // A region of a texture ("Sprites/..." PNG files load as one sprite each).
 class Sprite : public Asset {

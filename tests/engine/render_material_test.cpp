@@ -2,7 +2,9 @@
 // instances, material files, PNG textures and sprites.
 #include <SDL2/SDL_image.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "engine/data/template.h"
 #include "render_test_util.h"
@@ -290,6 +292,58 @@ TEST_F(RenderResourceTest, TexturedQuadKeepsTheImageUpright) {
     int bottom = height - 1 - static_cast<int>(cam->WorldToScreenPoint({0, -0.5f, 0}).y);
     EXPECT_TRUE(Near(frame->GetPixel(width / 2, top), kRed)) << Describe(frame->GetPixel(width / 2, top));
     EXPECT_TRUE(Near(frame->GetPixel(width / 2, bottom), kGreen)) << Describe(frame->GetPixel(width / 2, bottom));
+}
+
+// Image files are read for their size at load and decoded when first drawn or
+// read; once the driver holds them the CPU copy goes, unless it was written to.
+TEST_F(RenderResourceTest, FileTexturesDecodeWhenNeededAndDropTheirCopyOnceUploaded) {
+    MakeCamera({0, 0, -5}, kBlue);
+    auto mat = Resources::Load<Material>("Materials/Textured");
+    ASSERT_TRUE(mat && mat->mainTexture);
+    Texture* tex = mat->mainTexture.get();
+    EXPECT_EQ(tex->width, 1);
+    EXPECT_EQ(tex->height, 2);
+    EXPECT_TRUE(tex->rgba.empty()) << "nothing decoded before it is needed";
+    tex->linearFilter = false;
+    Quad({0, 0, 0}, mat, 2.f);
+    Camera* cam = Camera::main();
+    const int top = height - 1 - static_cast<int>(cam->WorldToScreenPoint({0, 0.5f, 0}).y);
+    const int bottom = height - 1 - static_cast<int>(cam->WorldToScreenPoint({0, -0.5f, 0}).y);
+    auto frame = Render();
+    EXPECT_TRUE(Near(frame->GetPixel(width / 2, top), kRed)) << Describe(frame->GetPixel(width / 2, top));
+    EXPECT_TRUE(tex->rgba.empty()) << "the driver's copy is the only one";
+    EXPECT_EQ(tex->GetPixel(0, 0), kRed) << "decoded again when read";
+    EXPECT_EQ(tex->GetPixel(0, 1), kGreen);
+
+    // Written pixels cannot come back from the file: they stay after the upload.
+    ASSERT_TRUE(tex->EnsurePixels());
+    tex->rgba[0] = 0;
+    tex->rgba[2] = 255;
+    tex->version++;
+    frame = Render();
+    EXPECT_TRUE(Near(frame->GetPixel(width / 2, top), kBlue)) << Describe(frame->GetPixel(width / 2, top));
+    EXPECT_TRUE(Near(frame->GetPixel(width / 2, bottom), kGreen));
+    ASSERT_EQ(tex->rgba.size(), 8u);
+    EXPECT_EQ(tex->GetPixel(0, 0), kBlue);
+
+    // A file with a sound header and a broken body loads, logs when decoded and draws white.
+    std::string png;
+    {
+        std::ifstream in(dir.path / "Sprites/Split.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(png.size(), 33u);
+    dir.Write("Sprites/Broken.png", png.substr(0, 33) + "no image data here");
+    auto broken = Resources::Load<Texture>("Sprites/Broken");
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->height, 2);
+    broken->linearFilter = false;
+    mat->mainTexture = broken;
+    LogCapture cap;
+    frame = Render();
+    EXPECT_TRUE(Near(frame->GetPixel(width / 2, top), Color::White())) << Describe(frame->GetPixel(width / 2, top));
+    EXPECT_TRUE(cap.ContainsSubstring("Sprites/Broken.png"));
+    EXPECT_EQ(broken->GetPixel(0, 0), Color::Clear());
 }
 
 // The shipped sprites load with their sizes and nine-slice borders.
