@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -63,10 +64,15 @@ inline std::string PrepareScript(const std::string& file, const std::string& out
 
 // One scripted run of the program over a data folder.
 struct Run {
-    std::string script;           // a prepared script (PrepareScript)
+    // `script`: a prepared script (PrepareScript); `out`: where it keeps its
+    // dumps and screenshots, and the run its log file `log`.
+    Run(std::string script, std::string dataDir, std::string out, std::string log = "log.txt")
+        : script(std::move(script)), dataDir(std::move(dataDir)), out(std::move(out)), log(std::move(log)) {}
+
+    std::string script;
     std::string dataDir;
-    std::string out;              // where the script keeps its dumps and screenshots
-    std::string log = "log.txt";  // the run's log file, in `out`
+    std::string out;
+    std::string log;
     uint64_t seed = 1;
     bool headless = true;
     double adSeconds = 2.0;       // how long an ad shows before it closes itself

@@ -193,6 +193,14 @@ protected:
         return m;
     }
     void Play() { game()->SetState(Game::States::Playing); }
+    // Boot, the level, Playing, and the car driven to `at` (a crowd's zone).
+    void PlayAt(json level, const Vector3& at) {
+        Boot();
+        if (HasFatalFailure()) return;
+        Level(std::move(level));
+        Play();
+        DriveTo(at);
+    }
     // The shipped game launched on saved level 1 (Map0), Home, then Playing
     // (the Play button's action). `render`: with the offscreen renderer.
     void LaunchShipped(bool render = false) {

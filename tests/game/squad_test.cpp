@@ -98,15 +98,12 @@ TEST_F(SquadTest, ChoiceRuleCountsEveryChoiceAndSkipsTheDead) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->gameObject()->name, c.expect);
     }
-    for (const char* n : {"B", "C"}) ProtesterAt(std::string("TestLevel/Crowd/") + n)->TakeDamage(10);
+    for (const char* n : {"B", "C"}) ProtesterAt(std::string("Game/TestLevel/Crowd/") + n)->TakeDamage(10);
     EXPECT_EQ(crowd->GetProtester(), nullptr);
 }
 
 TEST_F(SquadTest, UnitsTakeTheLeastChosenProtesterEarliestOnTies) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(10);
     auto cop = UnitTemplate("Cop", {{"speed", 0}});
     auto name = [](Cop* c) { return c->target ? c->target->gameObject()->name : std::string("none"); };
@@ -135,10 +132,7 @@ TEST_F(SquadTest, UnitsTakeTheLeastChosenProtesterEarliestOnTies) {
 }
 
 TEST_F(SquadTest, ChooserDeathKeepsTheCount) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(10);
     auto cop = UnitTemplate("Cop", {{"speed", 0}});
     Cop* a = Deploy(cop);
@@ -148,10 +142,7 @@ TEST_F(SquadTest, ChooserDeathKeepsTheCount) {
 }
 
 TEST_F(SquadTest, TargetKilledDuringTheWaitSendsTheUnitOffAtOnce) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(2);
     Cop* u = Deploy(UnitTemplate("Cop"));
     EXPECT_FALSE(u->canMove);
@@ -226,10 +217,7 @@ TEST_F(SquadTest, OutsidePlayingUnitsStandStillButKeepTurning) {
 }
 
 TEST_F(SquadTest, FastUnitsBonusIsReadAtDeployment) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(3);
     auto cop = UnitTemplate("Cop", {{"speed", 0.1}});
     Cop* before = Deploy(cop);
@@ -261,10 +249,7 @@ TEST_F(SquadTest, UpgradeLevelShowsItsVisuals) {
 }
 
 TEST_F(SquadTest, LossWhenTheOwnedCountReachesZero) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(3);
     auto cop = UnitTemplate("Cop", {{"speed", 0}});
     Cop* a = Deploy(cop);
@@ -442,10 +427,7 @@ TEST_F(SquadTest, AnimalCriesComeOneToFourSecondsAfterDeploymentAtTheDistanceVol
 }
 
 TEST_F(SquadTest, DeadUnitStillCriesWhereItDiedAndAGoneOneIsSilent) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(3);
     spawner()->DogTemplate = UnitTemplate("Dog", {{"speed", 0}});
     engine::Random::Script({0.0});   // 1 s
@@ -489,10 +471,7 @@ TEST_F(SquadTest, BoardedUnitIsNoLongerATarget) {
 }
 
 TEST_F(SquadTest, UnitBoardsOnceWithTwoReturnCollidersInOneStep) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(1);
     Cop* u = Deploy(UnitTemplate("Cop", {{"speed", 0}}));
     DriveTo(Vector3(40, 0, 0));
