@@ -40,9 +40,9 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
     ASSERT_FALSE(run.script.empty());
     run.headless = !windowed;
     run.afterBoot = [] {
-        // The shipped level 2 cannot be lost by any play: its crowds hold a
-        // single aggressive protester, which the squad always takes on first.
-        // Here its crowds turn on the squad, so the player can lose it.
+        // The first crowd of level 2 holds no aggressive protester, so the
+        // squad thrown into it cannot fall there. Here its crowds turn on the
+        // squad, so the player loses it right at that crowd.
         Game* g = QXBehaviour::GAME.Get();
         if (g)
             g->onStateChanged.Add([g](States s) {
