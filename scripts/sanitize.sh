@@ -3,7 +3,8 @@
 #   address  the whole suite with AddressSanitizer, LeakSanitizer and
 #            UndefinedBehaviorSanitizer (float-to-int overflow included), in build-asan/
 #   thread   the tests whose code runs threads (the script's input reader, the
-#            SDK stand-ins, the HTTP client) with ThreadSanitizer, in build-tsan/
+#            SDK stand-ins, the HTTP client, attribution and the session upload
+#            to the loopback games service) with ThreadSanitizer, in build-tsan/
 # With no argument, both. Leak suppressions (.ci/sanitizers/lsan.supp) cover
 # only the GL driver and OpenAL, each with its reason; the thread runs need none.
 set -euo pipefail
@@ -39,19 +40,24 @@ for kind in "${kinds[@]}"; do
         export LD_PRELOAD="$driver"
         ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
       fi
-      ctest --test-dir build-asan --output-on-failure -j "$jobs"
+      # The generated-content check runs the Python and sox generators, none
+      # of our compiled code: the plain suite runs it.
+      ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^GeneratedContent\.'
       unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS LD_PRELOAD
       ;;
     thread)
       configure build-tsan thread
-      cmake --build build-tsan -j "$jobs" --target engine_tests sdk_tests
+      cmake --build build-tsan -j "$jobs" --target engine_tests sdk_tests ads_tests
       # llvmpipe's worker threads are not instrumented: keep its rendering on
       # the calling thread so that what is checked is our code.
       export LP_NUM_THREADS=0
       export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-      filter='ScriptReader.*:UiScriptTest.*:MediationTest.*:StandInTest.*:AnalyticsSdkTest.*:HttpTest.*:Log.*'
-      build-tsan/tests/engine_tests --gtest_filter="$filter"
-      build-tsan/tests/sdk_tests --gtest_filter="$filter"
+      # The attribution and session-upload tests run the stand-ins' threads
+      # and the loopback games service beside the game's own loop.
+      filter='ScriptReader.*:UiScriptTest.*:MediationTest.*:StandInTest.*:AnalyticsSdkTest.*:HttpTest.*:Log.*:AttributionTest.*:AnalyticsTest.*'
+      for program in engine_tests sdk_tests ads_tests; do
+        build-tsan/tests/$program --gtest_filter="$filter"
+      done
       unset TSAN_OPTIONS LP_NUM_THREADS
       ;;
     *) echo "unknown sanitizer kind: $kind (address or thread)" >&2; exit 2 ;;

@@ -282,7 +282,19 @@ def gen_protesters():
 
 # The level templates place Crowds/Crowd1..Crowd6 and Pickups/Pickup1..Pickup4
 # (see Maps/README.md): their file and root names and child layout are kept.
-CROWDS = [(1, 7, 4), (2, 8, 6), (3, 9, 8), (4, 10, 10), (5, 11, 12), (6, 12, 15)]   # index, radius, protesters
+# index, zone radius, protesters, aggressive ones (the first in the list) with
+# their health, damage, seconds between attacks and reach, the others' health.
+# A handful of units thrown in at once falls to the aggressive ones; a squad
+# gathered from the level's pickups, sent in one unit per protester and two
+# per aggressive one, clears the crowd.
+CROWDS = [
+    (1, 7, 4, 0, None, 4),
+    (2, 8, 6, 1, (20, 1.5, 1.2, 5), 4),
+    (3, 9, 8, 2, (20, 1.5, 1.2, 5), 4),
+    (4, 10, 10, 3, (18, 1.5, 1.2, 5), 5),
+    (5, 11, 12, 4, (15, 1.5, 1.2, 5), 5),
+    (6, 12, 15, 5, (13, 1.5, 1.2, 5), 5),
+]
 
 
 def crowd_layout(n, radius, rng):
@@ -303,9 +315,8 @@ def crowd_layout(n, radius, rng):
 def gen_crowds():
     ring = mat("ZoneRing", [0.95, 0.15, 0.1, 0.35], transparent=True)
     marker = mat("ZoneMarker", [1.0, 0.2, 0.1, 1], emission=[0.5, 0.05, 0.02])
-    for (c, radius, count) in CROWDS:
+    for (c, radius, count, aggressive, fighter, health) in CROWDS:
         rng = random.Random(100 + c)
-        aggressive = 0 if c == 1 else min(count // 2, c - 1)
         spots = crowd_layout(count, radius, rng)
         protesters = []
         for i, (x, z) in enumerate(spots):
@@ -313,9 +324,10 @@ def gen_crowds():
                     "transform": {"position": [x, 0, z], "rotation": [0, rng.randrange(360), 0]}}
             fields = {}
             if i < aggressive:
-                fields.update({"agressive": True, "range": 3.5, "hitRate": round(3.2 - 0.15 * c, 2)})
-            if c >= 4:
-                fields["health"] = 5
+                h, d, rate, reach = fighter
+                fields.update({"agressive": True, "health": h, "damage": d, "hitRate": rate, "range": reach})
+            elif health != 4:
+                fields["health"] = health
             if fields:
                 node["overrides"] = {"Protester": fields}
             protesters.append(node)

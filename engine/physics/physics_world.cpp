@@ -991,12 +991,13 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
             for (size_t k = 0; k < scratchComponents.size(); ++k) {
                 Component* comp = scratchComponents[k];
                 if (!Live(self) || !Live(other)) return;
-                if (!comp->WantsContact(report)) continue;
-                // A component destroyed at once by an earlier callback has left the list.
+                // A component destroyed at once by an earlier callback has left
+                // the list and is freed: look it up before touching it.
                 const auto& list = target->Components();
                 if (!(k < list.size() && list[k].get() == comp) &&
                     std::none_of(list.begin(), list.end(), [comp](const auto& p) { return p.get() == comp; }))
                     continue;
+                if (!comp->WantsContact(report)) continue;
                 if (!Receives(target)) break;
                 if (trigger) {
                     if (kind == kEnter) comp->OnTriggerEnter(oc);

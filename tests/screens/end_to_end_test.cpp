@@ -66,9 +66,9 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
         json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 2.0}};
         sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
         if (!kit::Boot(e)) return false;
-        // The shipped level 2 cannot be lost by any play: its crowds hold a
-        // single aggressive protester, which the squad always takes on first.
-        // Here its crowds turn on the squad, so the player can lose it.
+        // The first crowd of level 2 holds no aggressive protester, so the
+        // squad thrown into it cannot fall there. Here its crowds turn on the
+        // squad, so the player loses it right at that crowd.
         Game* g = QXBehaviour::GAME.Get();
         if (g)
             g->onStateChanged.Add([g](States s) {
