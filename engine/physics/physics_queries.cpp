@@ -138,8 +138,10 @@ public:
 
     bool process(const btBroadphaseProxy* proxy) override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!filter_.AcceptObject(obj)) return true;
+        // The filter (layer and trigger flag, a few objects away) is asked in
+        // Leaf, once the cheaper shape test has passed.
         Actor* a = ActorOf(obj);
+        if (!a) return true;
         const btCollisionShape* shape = obj->getCollisionShape();
         const btTransform& pose = obj->getWorldTransform();
         if (a->single) {
@@ -154,7 +156,7 @@ public:
 
 private:
     void Leaf(ColliderRec* r, const btCollisionShape* shape, const btTransform& pose, btCollisionObject* obj) {
-        if (!shape || !filter_.Accept(r)) return;
+        if (!shape || !r) return;
         // The centre in the shape's frame.
         const btMatrix3x3& b = pose.getBasis();
         glm::dvec3 rel = glm::dvec3(c_) - glm::dvec3(pose.getOrigin().x(), pose.getOrigin().y(), pose.getOrigin().z());
@@ -185,9 +187,11 @@ private:
             hit = glm::dot(q, q) <= reach * reach;
             break;
         }
-        default: Fallback(obj); return;
+        default:
+            if (filter_.Accept(r)) Fallback(obj);
+            return;
         }
-        if (hit) found_.push_back(r);
+        if (hit && filter_.Accept(r)) found_.push_back(r);
     }
 
     // Bullet's own test of the whole object against a probe sphere.
