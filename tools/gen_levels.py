@@ -510,7 +510,7 @@ LEVELS = [
     dict(rows=5, crowds=[3, 4, 3, 4], pickups=[3, 3, 3, 3], fov=58, skin=2),
     dict(rows=5, crowds=[3, 4, 4, 5], pickups=[3, 3, 4, 3, 4], fov=62, skin=None),
     dict(rows=5, crowds=[4, 4, 5, 5], pickups=[3, 4, 4, 4, 4], fov=68, skin=1),
-    dict(rows=6, crowds=[4, 5, 5, 5], pickups=[4, 4, 4, 4, 4, 3], fov=60, skin=3),
+    dict(rows=6, crowds=[4, 5, 5, 5], pickups=[4, 4, 4, 4, 3], fov=60, skin=3),
     dict(rows=6, crowds=[4, 5, 5, 6, 6], pickups=[4, 4, 4, 4, 4, 4], fov=64, skin=4),
     dict(rows=6, crowds=[5, 5, 6, 6, 6], pickups=[4, 4, 4, 4, 4, 4], fov=70, skin=None),
 ]

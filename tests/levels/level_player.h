@@ -183,8 +183,9 @@ public:
     // puts before Play; false when Playing never comes.
     bool PressPlay() {
         for (int tries = 0; tries < 20 && game()->state() != States::Playing; ++tries) {
-            if (TapIfShown("Canvas/MenuHome/BonusMenu/bNoThanks") || TapIfShown("ChestRoom/Screen/bNext") ||
-                TapIfShown("Canvas/MenuHome/PlayArea/bPlay")) {
+            // The rating prompt and the bonus offer cover Play: closed and declined.
+            if (TapIfShown("Canvas/RatePopup/StarsWindow/bClose") || TapIfShown("Canvas/MenuHome/BonusMenu/bNoThanks") ||
+                TapIfShown("ChestRoom/Screen/bNext") || TapIfShown("Canvas/MenuHome/PlayArea/bPlay")) {
                 UntilAdClosed();
                 eng().Frames(10);
             } else {
@@ -347,18 +348,14 @@ public:
             return false;
         };
         if (Helicopter() || roads_.empty()) {
-            // Straight over the roofs, to the goal point nearest along the line.
+            // Straight over the roofs toward the goal's centre, metre by
+            // metre, until a point of the goal is reached.
             std::vector<Vector2> line;
             Vector2 to = from;
             for (int step = 0; step < 2000 && !goal(to); ++step) {
-                Vector2 best = to;
-                float bd = std::numeric_limits<float>::max();
-                for (float a = 0; a < 6.283f; a += 0.3927f) {
-                    Vector2 c = to + Vector2(std::cos(a), std::sin(a));
-                    float d = GoalDistance(c, goal);
-                    if (d < bd) bd = d, best = c;
-                }
-                to = best;
+                Vector2 left = goalCentre_ - to;
+                if (glm::length(left) < 1e-3f) break;
+                to += left / std::max(1.f, glm::length(left));
                 line.push_back(to);
             }
             return goal(to) ? line : std::vector<Vector2>{};
@@ -370,10 +367,6 @@ public:
         }
         return way;
     }
-
-    // Greedy distance to a goal region, for the helicopter's line: goals are
-    // given as predicates, so the region's centre is read from `goalCentre_`.
-    float GoalDistance(Vector2 p, const std::function<bool(Vector2)>&) const { return glm::length(p - goalCentre_); }
 
     // ---- whole moves
 
@@ -389,7 +382,8 @@ public:
         Vector2 at = Ground(c->transform()->position());
         float r = ZoneRadius(c);
         goalCentre_ = at;
-        float inner = Helicopter() ? 0.f : KeepOff(c), outer = Helicopter() ? r * 0.5f : std::max(r, inner + 1.5f);
+        // On the zone's rim, clear of the protesters: the units get out there.
+        float inner = KeepOff(c), outer = std::max(r, inner + 1.5f);
         return [=](Vector2 q) { float d = glm::length(q - at); return d >= inner && d <= outer; };
     }
     bool EnterZone(Crowd* c, double limit) {
@@ -510,7 +504,7 @@ public:
 protected:
     engine::GameObject* level_ = nullptr;
     RoadGrid roads_;
-    Vector2 goalCentre_{0.f};
+    Vector2 goalCentre_{0.f};   // where the helicopter flies: the goal being planned for
     double playStart_ = 0, endTime_ = 0;
     int collected_ = 0;
     bool avoidPickups_ = false;
