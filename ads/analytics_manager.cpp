@@ -41,7 +41,21 @@ double Shortest(float f) {
     return std::strtod(buf, nullptr);
 }
 
-OJson T(const AnalyticsManager::Text& t) { return t ? OJson(*t) : OJson(nullptr); }
+// A field's value as the record holds it: a missing text is null.
+OJson Value(const AnalyticsManager::Text& t) { return t ? OJson(*t) : OJson(nullptr); }
+template <class V> OJson Value(const V& v) { return OJson(v); }
+
+// A record's fields as key, value pairs, in the order the server reads them.
+inline void Put(OJson&) {}
+template <class V, class... Rest> void Put(OJson& j, const std::string& key, const V& value, const Rest&... rest) {
+    j[key] = Value(value);
+    Put(j, rest...);
+}
+template <class... Fields> OJson Record(const Fields&... fields) {
+    OJson j;
+    Put(j, fields...);
+    return j;
+}
 
 // Halves go to the even neighbour (the default rounding mode).
 int RoundEven(double v) { return std::isfinite(v) ? static_cast<int>(std::nearbyint(v)) : 0; }
@@ -51,40 +65,20 @@ float Rate(int n, float t) { return (n == 0 || t == 0) ? 0.f : static_cast<float
 int Millis(double seconds) { return static_cast<int>(seconds * 1000.0); }
 
 OJson ToJson(const AnalyticsManager::GameData& g) {
-    OJson j;
-    j["level"] = g.level;
-    j["score"] = Shortest(g.score);
-    j["status"] = g.status;
-    j["playtime"] = g.playtime;
-    return j;
+    return Record("level", g.level, "score", Shortest(g.score), "status", g.status, "playtime", g.playtime);
 }
 
 OJson ToJson(const AnalyticsManager::AdData& a) {
-    OJson j;
-    j["revenue"] = Shortest(a.revenue);
-    j["country_code"] = T(a.country_code);
-    j["currency"] = T(a.currency);
-    j["network_name"] = T(a.network_name);
-    j["ad_unit_id"] = T(a.ad_unit_id);
-    j["network_placement"] = T(a.network_placement);
-    j["placement"] = T(a.placement);
-    j["creative_id"] = T(a.creative_id);
-    return j;
+    return Record("revenue", Shortest(a.revenue), "country_code", a.country_code, "currency", a.currency, "network_name", a.network_name,
+                  "ad_unit_id", a.ad_unit_id, "network_placement", a.network_placement, "placement", a.placement, "creative_id",
+                  a.creative_id);
 }
 
 OJson ToJson(const AnalyticsManager::AttributionData& d) {
-    OJson j;
-    j["is_init"] = d.is_init;
-    j["advertising_id"] = T(d.advertising_id);
-    j["ad_network"] = T(d.ad_network);
-    j["campaign_id"] = T(d.campaign_id);
-    j["campaign_name"] = T(d.campaign_name);
-    j["site_id"] = T(d.site_id);
-    j["referrer"] = T(d.referrer);
-    j["deferred_deeplink_url"] = T(d.deferred_deeplink_url);
-    j["clicked_" + AnalyticsManager::MmpName() + "_link"] = d.clicked_link;
-    j["is_first_session"] = d.is_first_session;
-    return j;
+    return Record("is_init", d.is_init, "advertising_id", d.advertising_id, "ad_network", d.ad_network, "campaign_id", d.campaign_id,
+                  "campaign_name", d.campaign_name, "site_id", d.site_id, "referrer", d.referrer, "deferred_deeplink_url",
+                  d.deferred_deeplink_url, "clicked_" + AnalyticsManager::MmpName() + "_link", d.clicked_link, "is_first_session",
+                  d.is_first_session);
 }
 
 template <class T> OJson List(const std::vector<T>& v) {
@@ -99,58 +93,25 @@ std::string AnalyticsManager::MmpName() { return Lower(sdk::AttributionSdk::Plat
 std::string AnalyticsManager::MediationName() { return Upper(sdk::MediationSdk::PlatformName); }
 
 OJson AnalyticsManager::ToJson(const SessionData& s) {
-    OJson j;
-    j["key"] = T(s.key);
-    j["is_first"] = s.is_first;
-    j["is_consent_flow_shown"] = s.is_consent_flow_shown;
-    j["consent_flow_status"] = s.consent_flow_status;
-    j["nb_start"] = s.nb_start;
-    j["nb_win"] = s.nb_win;
-    j["nb_lose"] = s.nb_lose;
-    j["playtime"] = s.playtime;
-    j["time_load"] = s.time_load;
-    j["time_no_ads"] = s.time_no_ads;
-    j["time_ads"] = s.time_ads;
-    j["fps"] = s.fps;
-    j["fps_no_ads"] = s.fps_no_ads;
-    j["fps_ads"] = s.fps_ads;
-    j["app_tracking_status"] = T(s.app_tracking_status);
-    j["push_notif_status"] = T(s.push_notif_status);
-    j[MmpName()] = s.attribution ? ::ToJson(*s.attribution) : OJson(nullptr);
-    j["bundleID"] = T(s.bundleID);
-    j["mmp"] = T(s.mmp);
-    j["mediation"] = T(s.mediation);
-    j["installerName"] = T(s.installerName);
-    j["subplatform"] = T(s.subplatform);
     OJson events = OJson::object();
     for (auto& [k, v] : s.events) events[k] = v;
-    j["events"] = std::move(events);
-    j["games"] = List(s.games);
-    j["inApps"] = OJson(s.inApps);
-    j["ads_interstitial"] = List(s.ads_interstitial);
-    j["ads_rewarded"] = List(s.ads_rewarded);
-    j["ads_banner"] = List(s.ads_banner);
-    j["ads_inapp"] = List(s.ads_inapp);
-    return j;
+    return Record("key", s.key, "is_first", s.is_first, "is_consent_flow_shown", s.is_consent_flow_shown, "consent_flow_status",
+                  s.consent_flow_status, "nb_start", s.nb_start, "nb_win", s.nb_win, "nb_lose", s.nb_lose, "playtime", s.playtime,
+                  "time_load", s.time_load, "time_no_ads", s.time_no_ads, "time_ads", s.time_ads, "fps", s.fps, "fps_no_ads",
+                  s.fps_no_ads, "fps_ads", s.fps_ads, "app_tracking_status", s.app_tracking_status, "push_notif_status",
+                  s.push_notif_status, MmpName(), s.attribution ? ::ToJson(*s.attribution) : OJson(nullptr), "bundleID", s.bundleID,
+                  "mmp", s.mmp, "mediation", s.mediation, "installerName", s.installerName, "subplatform", s.subplatform, "events",
+                  events, "games", List(s.games), "inApps", OJson(s.inApps), "ads_interstitial", List(s.ads_interstitial),
+                  "ads_rewarded", List(s.ads_rewarded), "ads_banner", List(s.ads_banner), "ads_inapp", List(s.ads_inapp));
 }
 
 OJson AnalyticsManager::ToJson(const AppData& d) {
-    OJson j;
-    j["device_key"] = T(d.device_key);
-    j["device_platform"] = d.device_platform;
-    j["device_advertising_id"] = T(d.device_advertising_id);
-    j["device_model"] = T(d.device_model);
-    j["device_os_version"] = T(d.device_os_version);
-    j["device_memory_size"] = d.device_memory_size;
-    j["device_processor_count"] = d.device_processor_count;
-    j["device_processor_frequency"] = d.device_processor_frequency;
-    j["device_processor_type"] = T(d.device_processor_type);
-    j["game_key"] = T(d.game_key);
-    j["game_version"] = T(d.game_version);
-    j["game_ab_testing"] = T(d.game_ab_testing);
-    j["sdk_version"] = T(d.sdk_version);
-    j["session"] = d.session ? ToJson(*d.session) : OJson(nullptr);
-    return j;
+    return Record("device_key", d.device_key, "device_platform", d.device_platform, "device_advertising_id", d.device_advertising_id,
+                  "device_model", d.device_model, "device_os_version", d.device_os_version, "device_memory_size",
+                  d.device_memory_size, "device_processor_count", d.device_processor_count, "device_processor_frequency",
+                  d.device_processor_frequency, "device_processor_type", d.device_processor_type, "game_key", d.game_key,
+                  "game_version", d.game_version, "game_ab_testing", d.game_ab_testing, "sdk_version", d.sdk_version, "session",
+                  d.session ? ToJson(*d.session) : OJson(nullptr));
 }
 
 // ----- lifecycle -----

@@ -114,6 +114,20 @@ protected:
         auto* a = engine::AudioSystem::Get();
         return a ? std::vector<engine::AudioPlay>(a->Plays().begin(), a->Plays().end()) : std::vector<engine::AudioPlay>{};
     }
+    // Plays of exactly this clip so far.
+    static int PlaysOf(const std::string& clip) {
+        int n = 0;
+        for (auto& p : Plays()) n += p.clip == clip;
+        return n;
+    }
+    // Plays of the clips whose names start with `prefix` ("Punch" counts "Punch2").
+    static std::vector<engine::AudioPlay> PlaysWith(const std::string& prefix) {
+        std::vector<engine::AudioPlay> out;
+        for (auto& p : Plays())
+            if (p.clip.rfind(prefix, 0) == 0) out.push_back(p);
+        return out;
+    }
+    static int PlaysStartingWith(const std::string& prefix) { return static_cast<int>(PlaysWith(prefix).size()); }
 
     // A new, empty data folder: the next Start() is a fresh install.
     void FreshData() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/live_list.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/data/codecs.h"
@@ -15,14 +16,6 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(Animator, Component)
 
 namespace {
-
-std::vector<Animator*>& Live() {
-    static std::vector<Animator*> v;
-    return v;
-}
-
-// Bumped whenever an animator leaves the live list.
-uint64_t g_liveRemovals = 0;
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -59,16 +52,14 @@ void Animator::Awake() {
 }
 
 void Animator::OnEnable() {
-    Live().push_back(this);
+    LiveList<Animator>::Add(this);
     // Coming back after being switched off starts over, parameters included.
     if (wasEnabled_) Rebind();
     wasEnabled_ = true;
 }
 
 void Animator::OnDisable() {
-    auto& v = Live();
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
-    ++g_liveRemovals;
+    LiveList<Animator>::Remove(this);
     RestorePose();
 }
 
@@ -560,15 +551,17 @@ public:
     // against the list (and its id) before it is touched.
     void OnAnimate() override {
         snapshot_.clear();
-        for (Animator* a : Live()) snapshot_.push_back({a, a->InstanceId()});
-        const uint64_t start = g_liveRemovals;
+        const auto& live = LiveList<Animator>::Items();
+        for (Animator* a : live) snapshot_.push_back({a, a->InstanceId()});
+        const uint64_t start = LiveList<Animator>::Removals();
         uint64_t indexed = start;
         for (auto& [a, id] : snapshot_) {
-            if (g_liveRemovals != start) {
-                if (indexed != g_liveRemovals) {
+            const uint64_t removals = LiveList<Animator>::Removals();
+            if (removals != start) {
+                if (indexed != removals) {
                     live_.clear();
-                    live_.insert(Live().begin(), Live().end());
-                    indexed = g_liveRemovals;
+                    live_.insert(live.begin(), live.end());
+                    indexed = removals;
                 }
                 if (!live_.count(a) || a->InstanceId() != id) continue;
             }

@@ -147,6 +147,173 @@ const AnimClip* AnimatorController::ClipOf(int state) const {
     return c >= 0 && c < static_cast<int>(clips.size()) ? &clips[c] : nullptr;
 }
 
+namespace {
+
+bool KnownKeys(const Json& j, std::string& err) {
+    for (auto& [k, _] : j.items()) {
+        static const char* keys[] = {"type", "comment", "parameters", "clips", "states", "transitions", "defaultState"};
+        bool ok = false;
+        for (auto* key : keys) ok = ok || k == key;
+        if (!ok) {
+            err = "unknown key '" + k + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseParameter(const Json& p, AnimParam& ap, std::string& err) {
+    std::string type = "Bool";
+    if (!p.is_object() || !Str(p, "name", ap.name, err, "parameter", true) || !Str(p, "type", type, err, "parameter " + ap.name, false)) {
+        if (err.empty()) err = "a parameter is {\"name\", \"type\"}";
+        return false;
+    }
+    if (type == "Bool") ap.type = AnimParam::Bool;
+    else if (type == "Float") ap.type = AnimParam::Float;
+    else if (type == "Int") ap.type = AnimParam::Int;
+    else if (type == "Trigger") ap.type = AnimParam::Trigger;
+    else { err = "parameter " + ap.name + ": unknown type '" + type + "'"; return false; }
+    if (p.contains("default")) {
+        if (p["default"].is_boolean()) ap.defaultValue = p["default"].get<bool>() ? 1.f : 0.f;
+        else if (p["default"].is_number()) ap.defaultValue = p["default"].get<float>();
+        else { err = "parameter " + ap.name + ": bad default"; return false; }
+    }
+    return true;
+}
+
+bool ParseParameters(const Json& j, AnimatorController& c, std::string& err) {
+    if (!j.contains("parameters")) return true;
+    if (!j["parameters"].is_array()) { err = "\"parameters\" must be a list"; return false; }
+    for (auto& p : j["parameters"]) {
+        AnimParam ap;
+        if (!ParseParameter(p, ap, err)) return false;
+        c.parameters.push_back(ap);
+    }
+    return true;
+}
+
+bool ParseClips(const Json& j, AnimatorController& c, std::string& err) {
+    if (!j.contains("clips")) return true;
+    if (!j["clips"].is_array()) { err = "\"clips\" must be a list"; return false; }
+    for (auto& cj : j["clips"]) {
+        AnimClip clip;
+        if (!ParseClip(cj, clip, err, "clip")) return false;
+        if (clip.name.empty()) { err = "a clip needs a \"name\""; return false; }
+        c.clips.push_back(clip);
+    }
+    return true;
+}
+
+// A state plays a clip of its own, a listed clip by name, or (with none named
+// and none of its name listed) a still clip of one second.
+bool ParseState(const Json& sj, AnimatorController& c, std::string& err) {
+    AnimState st;
+    if (!sj.is_object() || !Str(sj, "name", st.name, err, "state", true) || !Num(sj, "speed", st.speed, err, "state " + st.name)) {
+        if (err.empty()) err = "a state is {\"name\", \"clip\"}";
+        return false;
+    }
+    if (c.FindState(st.name) >= 0) { err = "state '" + st.name + "' is defined twice"; return false; }
+    std::string clipName = st.name;
+    if (sj.contains("clip") && sj["clip"].is_object()) {
+        AnimClip clip;
+        if (!ParseClip(sj["clip"], clip, err, "state " + st.name)) return false;
+        if (clip.name.empty()) clip.name = st.name;
+        c.clips.push_back(clip);
+        st.clip = static_cast<int>(c.clips.size()) - 1;
+    } else {
+        if (!Str(sj, "clip", clipName, err, "state " + st.name, false)) return false;
+        for (size_t i = 0; i < c.clips.size(); ++i)
+            if (c.clips[i].name == clipName) st.clip = static_cast<int>(i);
+        if (st.clip < 0) {
+            if (sj.contains("clip")) { err = "state " + st.name + ": no clip '" + clipName + "'"; return false; }
+            AnimClip clip;   // a still state: one second, no pose
+            clip.name = st.name;
+            c.clips.push_back(clip);
+            st.clip = static_cast<int>(c.clips.size()) - 1;
+        }
+    }
+    st.loop = c.clips[st.clip].loop;
+    if (!Bool(sj, "loop", st.loop, err, "state " + st.name)) return false;
+    c.states.push_back(st);
+    return true;
+}
+
+bool ParseStates(const Json& j, AnimatorController& c, std::string& err) {
+    if (!j.contains("states") || !j["states"].is_array() || j["states"].empty()) {
+        err = "\"states\" must list at least one state";
+        return false;
+    }
+    for (auto& sj : j["states"])
+        if (!ParseState(sj, c, err)) return false;
+    if (j.contains("defaultState")) {
+        if (!j["defaultState"].is_string() || c.FindState(j["defaultState"].get<std::string>()) < 0) {
+            err = "\"defaultState\" must name a state";
+            return false;
+        }
+        c.defaultState = c.FindState(j["defaultState"].get<std::string>());
+    }
+    return true;
+}
+
+bool ParseCondition(const Json& cj, const AnimatorController& c, AnimCondition& cond, std::string& err, const std::string& where) {
+    std::string op = "If";
+    bool boolValue = cj.is_object() && cj.contains("value") && cj["value"].is_boolean();
+    if (!cj.is_object() || !Str(cj, "param", cond.param, err, where, true) || !Str(cj, "op", op, err, where, false) ||
+        (!boolValue && !Num(cj, "value", cond.value, err, where))) {
+        if (err.empty()) err = where + ": a condition is {\"param\", \"op\", \"value\"}";
+        return false;
+    }
+    if (boolValue) cond.value = cj["value"].get<bool>() ? 1.f : 0.f;
+    static const std::pair<const char*, AnimCondition::Op> ops[] = {
+        {"If", AnimCondition::If},       {"IfNot", AnimCondition::IfNot},   {"Greater", AnimCondition::Greater},
+        {"Less", AnimCondition::Less},   {"Equals", AnimCondition::Equals}, {"NotEqual", AnimCondition::NotEqual}};
+    bool known = false;
+    for (auto& [n, o] : ops)
+        if (op == n) { cond.op = o; known = true; }
+    if (!known) { err = where + ": unknown op '" + op + "'"; return false; }
+    if (!c.FindParam(cond.param)) { err = where + ": no parameter '" + cond.param + "'"; return false; }
+    return true;
+}
+
+bool ParseTransition(const Json& tj, AnimatorController& c, std::string& err) {
+    AnimTransition t;
+    std::string from = "Any", to;
+    if (!tj.is_object() || !Str(tj, "from", from, err, "transition", false) || !Str(tj, "to", to, err, "transition", true)) {
+        if (err.empty()) err = "a transition is {\"from\", \"to\", \"conditions\"}";
+        return false;
+    }
+    std::string where = "transition " + from + " -> " + to;
+    t.from = (from == "Any" || from == "AnyState") ? -1 : c.FindState(from);
+    t.to = c.FindState(to);
+    if ((t.from < 0 && from != "Any" && from != "AnyState") || t.to < 0) { err = where + ": unknown state"; return false; }
+    if (!Bool(tj, "hasExitTime", t.hasExitTime, err, where) || !Num(tj, "exitTime", t.exitTime, err, where) ||
+        !Num(tj, "duration", t.duration, err, where) || !Bool(tj, "canTransitionToSelf", t.canTransitionToSelf, err, where))
+        return false;
+    if (tj.contains("conditions")) {
+        if (!tj["conditions"].is_array()) { err = where + ": \"conditions\" must be a list"; return false; }
+        for (auto& cj : tj["conditions"]) {
+            AnimCondition cond;
+            if (!ParseCondition(cj, c, cond, err, where)) return false;
+            t.conditions.push_back(cond);
+        }
+    }
+    if (t.conditions.empty() && !t.hasExitTime) { err = where + ": needs conditions or an exit time"; return false; }
+    c.transitions.push_back(t);
+    return true;
+}
+
+bool ParseTransitions(const Json& j, AnimatorController& c, std::string& err) {
+    if (!j.contains("transitions")) return true;
+    if (!j["transitions"].is_array()) { err = "\"transitions\" must be a list"; return false; }
+    for (auto& tj : j["transitions"])
+        if (!ParseTransition(tj, c, err)) return false;
+    return true;
+}
+
+} // namespace
+
+// Parameters and clips first, then the states that name the clips, then the
+// transitions between states on the parameters.
 std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, const std::string& name, std::string& err) {
     auto c = std::make_shared<AnimatorController>();
     c->path = name;
@@ -154,130 +321,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
         err = "a controller is a JSON object";
         return nullptr;
     }
-    for (auto& [k, _] : j.items()) {
-        static const char* keys[] = {"type", "comment", "parameters", "clips", "states", "transitions", "defaultState"};
-        bool ok = false;
-        for (auto* key : keys) ok = ok || k == key;
-        if (!ok) {
-            err = "unknown key '" + k + "'";
-            return nullptr;
-        }
-    }
-    if (j.contains("parameters")) {
-        if (!j["parameters"].is_array()) { err = "\"parameters\" must be a list"; return nullptr; }
-        for (auto& p : j["parameters"]) {
-            AnimParam ap;
-            std::string type = "Bool";
-            if (!p.is_object() || !Str(p, "name", ap.name, err, "parameter", true) || !Str(p, "type", type, err, "parameter " + ap.name, false)) {
-                if (err.empty()) err = "a parameter is {\"name\", \"type\"}";
-                return nullptr;
-            }
-            if (type == "Bool") ap.type = AnimParam::Bool;
-            else if (type == "Float") ap.type = AnimParam::Float;
-            else if (type == "Int") ap.type = AnimParam::Int;
-            else if (type == "Trigger") ap.type = AnimParam::Trigger;
-            else { err = "parameter " + ap.name + ": unknown type '" + type + "'"; return nullptr; }
-            if (p.contains("default")) {
-                if (p["default"].is_boolean()) ap.defaultValue = p["default"].get<bool>() ? 1.f : 0.f;
-                else if (p["default"].is_number()) ap.defaultValue = p["default"].get<float>();
-                else { err = "parameter " + ap.name + ": bad default"; return nullptr; }
-            }
-            c->parameters.push_back(ap);
-        }
-    }
-    if (j.contains("clips")) {
-        if (!j["clips"].is_array()) { err = "\"clips\" must be a list"; return nullptr; }
-        for (auto& cj : j["clips"]) {
-            AnimClip clip;
-            if (!ParseClip(cj, clip, err, "clip")) return nullptr;
-            if (clip.name.empty()) { err = "a clip needs a \"name\""; return nullptr; }
-            c->clips.push_back(clip);
-        }
-    }
-    if (!j.contains("states") || !j["states"].is_array() || j["states"].empty()) {
-        err = "\"states\" must list at least one state";
+    if (!KnownKeys(j, err) || !ParseParameters(j, *c, err) || !ParseClips(j, *c, err) || !ParseStates(j, *c, err) ||
+        !ParseTransitions(j, *c, err))
         return nullptr;
-    }
-    for (auto& sj : j["states"]) {
-        AnimState st;
-        if (!sj.is_object() || !Str(sj, "name", st.name, err, "state", true) || !Num(sj, "speed", st.speed, err, "state " + st.name)) {
-            if (err.empty()) err = "a state is {\"name\", \"clip\"}";
-            return nullptr;
-        }
-        if (c->FindState(st.name) >= 0) { err = "state '" + st.name + "' is defined twice"; return nullptr; }
-        std::string clipName = st.name;
-        if (sj.contains("clip") && sj["clip"].is_object()) {
-            AnimClip clip;
-            if (!ParseClip(sj["clip"], clip, err, "state " + st.name)) return nullptr;
-            if (clip.name.empty()) clip.name = st.name;
-            c->clips.push_back(clip);
-            st.clip = static_cast<int>(c->clips.size()) - 1;
-        } else {
-            if (!Str(sj, "clip", clipName, err, "state " + st.name, false)) return nullptr;
-            for (size_t i = 0; i < c->clips.size(); ++i)
-                if (c->clips[i].name == clipName) st.clip = static_cast<int>(i);
-            if (st.clip < 0) {
-                if (sj.contains("clip")) { err = "state " + st.name + ": no clip '" + clipName + "'"; return nullptr; }
-                AnimClip clip;   // a still state: one second, no pose
-                clip.name = st.name;
-                c->clips.push_back(clip);
-                st.clip = static_cast<int>(c->clips.size()) - 1;
-            }
-        }
-        st.loop = c->clips[st.clip].loop;
-        if (!Bool(sj, "loop", st.loop, err, "state " + st.name)) return nullptr;
-        c->states.push_back(st);
-    }
-    if (j.contains("defaultState")) {
-        if (!j["defaultState"].is_string() || c->FindState(j["defaultState"].get<std::string>()) < 0) {
-            err = "\"defaultState\" must name a state";
-            return nullptr;
-        }
-        c->defaultState = c->FindState(j["defaultState"].get<std::string>());
-    }
-    if (j.contains("transitions")) {
-        if (!j["transitions"].is_array()) { err = "\"transitions\" must be a list"; return nullptr; }
-        for (auto& tj : j["transitions"]) {
-            AnimTransition t;
-            std::string from = "Any", to;
-            if (!tj.is_object() || !Str(tj, "from", from, err, "transition", false) || !Str(tj, "to", to, err, "transition", true)) {
-                if (err.empty()) err = "a transition is {\"from\", \"to\", \"conditions\"}";
-                return nullptr;
-            }
-            std::string where = "transition " + from + " -> " + to;
-            t.from = (from == "Any" || from == "AnyState") ? -1 : c->FindState(from);
-            t.to = c->FindState(to);
-            if ((t.from < 0 && from != "Any" && from != "AnyState") || t.to < 0) { err = where + ": unknown state"; return nullptr; }
-            if (!Bool(tj, "hasExitTime", t.hasExitTime, err, where) || !Num(tj, "exitTime", t.exitTime, err, where) ||
-                !Num(tj, "duration", t.duration, err, where) || !Bool(tj, "canTransitionToSelf", t.canTransitionToSelf, err, where))
-                return nullptr;
-            if (tj.contains("conditions")) {
-                if (!tj["conditions"].is_array()) { err = where + ": \"conditions\" must be a list"; return nullptr; }
-                for (auto& cj : tj["conditions"]) {
-                    AnimCondition cond;
-                    std::string op = "If";
-                    bool boolValue = cj.is_object() && cj.contains("value") && cj["value"].is_boolean();
-                    if (!cj.is_object() || !Str(cj, "param", cond.param, err, where, true) || !Str(cj, "op", op, err, where, false) ||
-                        (!boolValue && !Num(cj, "value", cond.value, err, where))) {
-                        if (err.empty()) err = where + ": a condition is {\"param\", \"op\", \"value\"}";
-                        return nullptr;
-                    }
-                    if (boolValue) cond.value = cj["value"].get<bool>() ? 1.f : 0.f;
-                    static const std::pair<const char*, AnimCondition::Op> ops[] = {
-                        {"If", AnimCondition::If},       {"IfNot", AnimCondition::IfNot},   {"Greater", AnimCondition::Greater},
-                        {"Less", AnimCondition::Less},   {"Equals", AnimCondition::Equals}, {"NotEqual", AnimCondition::NotEqual}};
-                    bool known = false;
-                    for (auto& [n, o] : ops)
-                        if (op == n) { cond.op = o; known = true; }
-                    if (!known) { err = where + ": unknown op '" + op + "'"; return nullptr; }
-                    if (!c->FindParam(cond.param)) { err = where + ": no parameter '" + cond.param + "'"; return nullptr; }
-                    t.conditions.push_back(cond);
-                }
-            }
-            if (t.conditions.empty() && !t.hasExitTime) { err = where + ": needs conditions or an exit time"; return nullptr; }
-            c->transitions.push_back(t);
-        }
-    }
     return c;
 }
 

@@ -51,8 +51,6 @@ void ApplyFields(Component* c, const ComponentType& type, const Json& obj, LoadC
     }
 }
 
-GameObject* BuildNode(const Json& node, World& world, Transform* parent, LoadContext& ctx, std::vector<std::unique_ptr<LoadContext>>& nested, int depth);
-
 void ApplyNodeHeader(GameObject* go, const Json& node, LoadContext& ctx) {
     if (node.contains("name")) { ctx.currentField = "name"; if (node["name"].is_string()) go->name = node["name"]; else ctx.Fail("name must be a string"); }
     if (node.contains("tag")) { ctx.currentField = "tag"; if (node["tag"].is_string()) go->tag = node["tag"]; else ctx.Fail("tag must be a string"); }
@@ -65,89 +63,121 @@ void ApplyNodeHeader(GameObject* go, const Json& node, LoadContext& ctx) {
     if (node.contains("transform")) ApplyTransform(go, node["transform"], ctx);
 }
 
-void BuildChildren(GameObject* go, const Json& node, World& world, LoadContext& ctx, std::vector<std::unique_ptr<LoadContext>>& nested, int depth) {
-    if (!node.contains("children")) return;
-    ctx.currentField = "children";
-    if (!node["children"].is_array()) { ctx.Fail("children must be a list"); return; }
-    for (auto& ch : node["children"]) BuildNode(ch, world, go->transform(), ctx, nested, depth + 1);
+// The component an override key names: "Type" on the instance's root,
+// "Child/Path/Type" on an object below it.
+Component* OverrideTarget(GameObject* go, const std::string& key) {
+    size_t slash = key.rfind('/');
+    std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
+    GameObject* owner = go;
+    if (slash != std::string::npos) {
+        Transform* t = go->transform()->Find(key.substr(0, slash));
+        owner = t ? t->gameObject() : nullptr;
+    }
+    const ComponentType* type = ComponentRegistry::Get().Find(typeName);
+    if (!type || !owner) return nullptr;
+    for (auto& c : owner->Components())
+        if (c->Type().IsA(*type)) return c.get();
+    return nullptr;
 }
 
-GameObject* BuildNode(const Json& node, World& world, Transform* parent, LoadContext& ctx, std::vector<std::unique_ptr<LoadContext>>& nested, int depth) {
-    if (depth > 64) { ctx.Fail("templates nested too deeply"); return nullptr; }
-    if (!node.is_object()) { ctx.currentField = "children"; ctx.Fail("an object node must be a JSON object"); return nullptr; }
-    for (auto& [k, v] : node.items()) {
-        if (!kNodeKeys.count(k)) { ctx.currentField = k; ctx.Fail("unknown key of an object node"); }
+void ApplyOverrides(GameObject* go, const Json& node, LoadContext& ctx) {
+    if (!node.contains("overrides")) return;
+    ctx.currentField = "overrides";
+    if (!node["overrides"].is_object()) { ctx.Fail("overrides must be an object"); return; }
+    for (auto& [key, fields] : node["overrides"].items()) {
+        ctx.currentField = "overrides." + key;
+        Component* target = OverrideTarget(go, key);
+        if (!target) { ctx.Fail("no such component on the instance"); continue; }
+        if (fields.contains("enabled") && fields["enabled"].is_boolean()) target->SetEnabledFlagForLoad(fields["enabled"].get<bool>());
+        ApplyFields(target, target->Type(), fields, ctx, true);
     }
-    if (node.contains("template")) {
+}
+
+void AddComponent(GameObject* go, const Json& cj, LoadContext& ctx) {
+    ctx.currentField = "components";
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) { ctx.Fail("a component needs a \"type\""); return; }
+    std::string typeName = cj["type"];
+    ctx.currentField = typeName;
+    const ComponentType* t = ComponentRegistry::Get().Find(typeName);
+    if (!t) { ctx.Fail("unknown component type '" + typeName + "'"); return; }
+    if (!t->factory) { ctx.Fail("component type '" + typeName + "' is abstract"); return; }
+    auto comp = t->factory();
+    Component* raw = comp.get();
+    go->AddComponentRaw(std::move(comp), false);
+    if (cj.contains("enabled")) {
+        ctx.currentField = typeName + ".enabled";
+        if (cj["enabled"].is_boolean()) raw->SetEnabledFlagForLoad(cj["enabled"].get<bool>());
+        else ctx.Fail("enabled must be a bool");
+    }
+    ApplyFields(raw, *t, cj, ctx, true);
+}
+
+void AddComponents(GameObject* go, const Json& node, LoadContext& ctx) {
+    if (!node.contains("components")) return;
+    ctx.currentField = "components";
+    if (!node["components"].is_array()) { ctx.Fail("components must be a list"); return; }
+    for (auto& cj : node["components"]) AddComponent(go, cj, ctx);
+}
+
+// Builds the object nodes of one template or scene file into a world. A node
+// is either an instance of another template (built from that template's file
+// in a context of its own, then named, placed and overridden by the node) or a
+// plain object with its components; either then gets the node's children.
+struct NodeBuilder {
+    World& world;
+    // One context per template instance; their references resolve once the whole tree is built.
+    std::vector<std::unique_ptr<LoadContext>>& nested;
+
+    GameObject* Build(const Json& node, Transform* parent, LoadContext& ctx, int depth) {
+        if (!CheckNode(node, ctx, depth)) return nullptr;
+        GameObject* go = node.contains("template") ? BuildInstance(node, parent, ctx, depth) : BuildObject(node, parent, ctx, depth);
+        if (go) BuildChildren(go, node, ctx, depth);
+        return go;
+    }
+
+private:
+    static bool CheckNode(const Json& node, LoadContext& ctx, int depth) {
+        if (depth > 64) { ctx.Fail("templates nested too deeply"); return false; }
+        if (!node.is_object()) { ctx.currentField = "children"; ctx.Fail("an object node must be a JSON object"); return false; }
+        for (auto& [k, v] : node.items()) {
+            if (!kNodeKeys.count(k)) { ctx.currentField = k; ctx.Fail("unknown key of an object node"); }
+        }
+        return true;
+    }
+
+    GameObject* BuildInstance(const Json& node, Transform* parent, LoadContext& ctx, int depth) {
         ctx.currentField = "template";
         if (!node["template"].is_string()) { ctx.Fail("template must be a resource path"); return nullptr; }
         std::string path = node["template"];
         auto tpl = Resources::Load<Template>(path);
         if (!tpl) { ctx.Fail("missing template '" + path + "'"); return nullptr; }
         auto inner = std::make_unique<LoadContext>(&world, tpl->file);
-        GameObject* go = BuildNode(tpl->json, world, parent, *inner, nested, depth + 1);
+        GameObject* go = Build(tpl->json, parent, *inner, depth + 1);
         inner->root = go;
         if (inner->failed) ctx.failed = true;
         nested.push_back(std::move(inner));
         if (!go) return nullptr;
         ApplyNodeHeader(go, node, ctx);
-        if (node.contains("overrides")) {
-            ctx.currentField = "overrides";
-            if (!node["overrides"].is_object()) ctx.Fail("overrides must be an object");
-            else
-                for (auto& [key, fields] : node["overrides"].items()) {
-                    ctx.currentField = "overrides." + key;
-                    // "Type" names a component of the instance's root; "Child/Path/Type" one of an object below it.
-                    size_t slash = key.rfind('/');
-                    std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
-                    GameObject* owner = go;
-                    if (slash != std::string::npos) {
-                        Transform* t = go->transform()->Find(key.substr(0, slash));
-                        owner = t ? t->gameObject() : nullptr;
-                    }
-                    const ComponentType* t = ComponentRegistry::Get().Find(typeName);
-                    Component* target = nullptr;
-                    if (t && owner)
-                        for (auto& c : owner->Components())
-                            if (c->Type().IsA(*t)) { target = c.get(); break; }
-                    if (!target) { ctx.Fail("no such component on the instance"); continue; }
-                    if (fields.contains("enabled") && fields["enabled"].is_boolean()) target->SetEnabledFlagForLoad(fields["enabled"].get<bool>());
-                    ApplyFields(target, target->Type(), fields, ctx, true);
-                }
-        }
-        BuildChildren(go, node, world, ctx, nested, depth);
+        ApplyOverrides(go, node, ctx);
         return go;
     }
-    GameObject* go = world.CreateDetached("GameObject");
-    if (parent) world.AttachChildForLoad(go, parent);
-    ApplyNodeHeader(go, node, ctx);
-    if (!ctx.root && depth == 0) ctx.root = go;
-    if (node.contains("components")) {
-        ctx.currentField = "components";
-        if (!node["components"].is_array()) ctx.Fail("components must be a list");
-        else
-            for (auto& cj : node["components"]) {
-                ctx.currentField = "components";
-                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) { ctx.Fail("a component needs a \"type\""); continue; }
-                std::string typeName = cj["type"];
-                ctx.currentField = typeName;
-                const ComponentType* t = ComponentRegistry::Get().Find(typeName);
-                if (!t) { ctx.Fail("unknown component type '" + typeName + "'"); continue; }
-                if (!t->factory) { ctx.Fail("component type '" + typeName + "' is abstract"); continue; }
-                auto comp = t->factory();
-                Component* raw = comp.get();
-                go->AddComponentRaw(std::move(comp), false);
-                if (cj.contains("enabled")) {
-                    ctx.currentField = typeName + ".enabled";
-                    if (cj["enabled"].is_boolean()) raw->SetEnabledFlagForLoad(cj["enabled"].get<bool>());
-                    else ctx.Fail("enabled must be a bool");
-                }
-                ApplyFields(raw, *t, cj, ctx, true);
-            }
+
+    GameObject* BuildObject(const Json& node, Transform* parent, LoadContext& ctx, int depth) {
+        GameObject* go = world.CreateDetached("GameObject");
+        if (parent) world.AttachChildForLoad(go, parent);
+        ApplyNodeHeader(go, node, ctx);
+        if (!ctx.root && depth == 0) ctx.root = go;
+        AddComponents(go, node, ctx);
+        return go;
     }
-    BuildChildren(go, node, world, ctx, nested, depth);
-    return go;
-}
+
+    void BuildChildren(GameObject* go, const Json& node, LoadContext& ctx, int depth) {
+        if (!node.contains("children")) return;
+        ctx.currentField = "children";
+        if (!node["children"].is_array()) { ctx.Fail("children must be a list"); return; }
+        for (auto& ch : node["children"]) Build(ch, go->transform(), ctx, depth + 1);
+    }
+};
 
 void RunDeferred(LoadContext& ctx) {
     // Deferred resolutions may not add more, but guard anyway.
@@ -201,7 +231,7 @@ GameObject* Template::Build(World& world, Transform* parent, const Vector3* posi
     }
     LoadContext ctx(&world, file);
     std::vector<std::unique_ptr<LoadContext>> nested;
-    GameObject* go = BuildNode(json, world, nullptr, ctx, nested, 0);
+    GameObject* go = NodeBuilder{world, nested}.Build(json, nullptr, ctx, 0);
     if (go) ctx.root = go;
     for (auto& n : nested) RunDeferred(*n);
     RunDeferred(ctx);
@@ -227,9 +257,10 @@ bool Template::InstantiateScene(World& world) const {
     LoadContext ctx(&world, file);
     std::vector<std::unique_ptr<LoadContext>> nested;
     std::vector<GameObject*> roots;
+    NodeBuilder builder{world, nested};
     for (auto& node : json["roots"]) {
         ctx.root = nullptr;
-        GameObject* go = BuildNode(node, world, nullptr, ctx, nested, 0);
+        GameObject* go = builder.Build(node, nullptr, ctx, 0);
         if (go) roots.push_back(go);
     }
     ctx.root = nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/camera/camera_brain.h"
 #include "engine/camera/virtual_camera.h"
+#include "engine/core/live_list.h"
 #include "engine/core/world.h"
 #include "engine/data/codecs.h"
 #include "engine/render/screen.h"
@@ -15,17 +16,6 @@ namespace engine {
 
 ENGINE_REGISTER_COMPONENT(OffScreenTarget, Component)
 ENGINE_REGISTER_COMPONENT(OffScreenIndicator, Component)
-
-namespace {
-std::vector<OffScreenTarget*>& Targets() {
-    static std::vector<OffScreenTarget*> v;
-    return v;
-}
-void Drop(OffScreenTarget* t) {
-    auto& v = Targets();
-    v.erase(std::remove(v.begin(), v.end(), t), v.end());
-}
-} // namespace
 
 void OffScreenTarget::Reflect(TypeBuilder<OffScreenTarget>& t) {
     t.Field("targetColor", &OffScreenTarget::targetColor)
@@ -39,10 +29,10 @@ void OffScreenTarget::Reflect(TypeBuilder<OffScreenTarget>& t) {
         .Field("targetColorMoney", &OffScreenTarget::targetColorMoney);
 }
 
-std::vector<OffScreenTarget*> OffScreenTarget::Live() { return Targets(); }
-void OffScreenTarget::OnEnable() { Targets().push_back(this); }
-void OffScreenTarget::OnDisable() { Drop(this); }
-OffScreenTarget::~OffScreenTarget() { Drop(this); }
+std::vector<OffScreenTarget*> OffScreenTarget::Live() { return LiveList<OffScreenTarget>::Items(); }
+void OffScreenTarget::OnEnable() { LiveList<OffScreenTarget>::Add(this); }
+void OffScreenTarget::OnDisable() { LiveList<OffScreenTarget>::Remove(this); }
+OffScreenTarget::~OffScreenTarget() { LiveList<OffScreenTarget>::Remove(this); }
 
 void OffScreenIndicator::Reflect(TypeBuilder<OffScreenIndicator>& t) {
     t.Field("camera", &OffScreenIndicator::camera)

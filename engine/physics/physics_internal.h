@@ -286,4 +286,18 @@ std::vector<glm::dvec4> HullPlanes(const std::vector<btScalar>& xyz);
 inline Actor* ActorOf(const btCollisionObject* o) { return o ? static_cast<Actor*>(o->getUserPointer()) : nullptr; }
 inline ColliderRec* RecOfShape(const btCollisionShape* s) { return s ? static_cast<ColliderRec*>(s->getUserPointer()) : nullptr; }
 
+// Calls leaf(rec, shape, pose) for each collider an object carries: the
+// object's own shape, or each member of its compound with the member's pose.
+template <class Leaf> void ForEachCollider(const Actor& a, const btCollisionObject* obj, Leaf&& leaf) {
+    const btCollisionShape* shape = obj->getCollisionShape();
+    const btTransform& pose = obj->getWorldTransform();
+    if (a.single) {
+        leaf(a.single, shape, pose);
+    } else if (a.children && shape && shape->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            if (ColliderRec* r = a.At(i)) leaf(r, compound->getChildShape(i), pose * compound->getChildTransform(i));
+    }
+}
+
 } // namespace engine::physics_detail

@@ -43,16 +43,17 @@ struct QueryFilter {
     int mask = Physics::DefaultRaycastLayers;
     bool triggers = true;
     bool Accept(const ColliderRec* r) const { return r && (!r->trigger || triggers) && InMask(r, mask); }
+    // A compound's members are judged one by one.
+    bool AcceptActor(const Actor& a) const { return a.single ? Accept(a.single) : true; }
     bool AcceptObject(const btCollisionObject* o) const {
-        Actor* a = ActorOf(o);
-        if (!a) return false;
-        return a->single ? Accept(a->single) : true;
+        const Actor* a = ActorOf(o);
+        return a && AcceptActor(*a);
     }
 };
 
 struct QueryRayFilter : RayFilter {
     QueryFilter filter;
-    bool AcceptActor(const Actor& a) const override { return a.single ? filter.Accept(a.single) : true; }
+    bool AcceptActor(const Actor& a) const override { return filter.AcceptActor(a); }
     bool Accept(const ColliderRec& r) const override { return filter.Accept(&r); }
 };
 
@@ -142,15 +143,7 @@ public:
         // Leaf, once the cheaper shape test has passed.
         Actor* a = ActorOf(obj);
         if (!a) return true;
-        const btCollisionShape* shape = obj->getCollisionShape();
-        const btTransform& pose = obj->getWorldTransform();
-        if (a->single) {
-            Leaf(a->single, shape, pose, obj);
-        } else if (a->children && shape && shape->isCompound()) {
-            const auto* compound = static_cast<const btCompoundShape*>(shape);
-            for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                if (ColliderRec* r = a->At(i)) Leaf(r, compound->getChildShape(i), pose * compound->getChildTransform(i), obj);
-        }
+        ForEachCollider(*a, obj, [&](ColliderRec* r, const btCollisionShape* shape, const btTransform& pose) { Leaf(r, shape, pose, obj); });
         return true;
     }
 

@@ -211,15 +211,7 @@ public:
         const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const Actor* a = ActorOf(obj);
         if (!a || !filter_.AcceptActor(*a)) return true;
-        const btCollisionShape* shape = obj->getCollisionShape();
-        const btTransform& pose = obj->getWorldTransform();
-        if (a->single) {
-            Leaf(a->single, shape, pose, obj);
-        } else if (a->children && shape && shape->isCompound()) {
-            const auto* compound = static_cast<const btCompoundShape*>(shape);
-            for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                if (ColliderRec* r = a->At(i)) Leaf(r, compound->getChildShape(i), pose * compound->getChildTransform(i), obj);
-        }
+        ForEachCollider(*a, obj, [&](ColliderRec* r, const btCollisionShape* shape, const btTransform& pose) { Leaf(r, shape, pose, obj); });
         return true;
     }
 

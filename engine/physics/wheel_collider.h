@@ -15,6 +15,10 @@
 
 namespace engine {
 
+namespace physics_detail {
+struct WheelSteps;
+}
+
 struct JointSpring {
     float spring = 35000.f;
     float damper = 4500.f;
@@ -83,6 +87,7 @@ public:
 
 private:
     friend struct physics_detail::Impl;
+    friend struct physics_detail::WheelSteps;
     bool grounded_ = false;
     WheelHit hit_;
     Ref<Collider> hitCollider_;

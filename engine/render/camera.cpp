@@ -4,7 +4,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/data/codecs.h"
-#include "engine/render/live_list.h"
+#include "engine/core/live_list.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 

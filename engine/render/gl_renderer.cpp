@@ -12,7 +12,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
-#include "engine/render/live_list.h"
+#include "engine/core/live_list.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -878,17 +878,40 @@ struct GlRenderer::Impl {
         boundMaterial = nullptr;
     }
 
+    // One camera's view: its part of the target cleared, what it sees in draw
+    // order, batched, its instance data uploaded, its lights, then the draws.
     void DrawCamera(Camera& cam, int fbW, int fbH, const FrameSettings& fs) {
+        if (!SetViewport(cam, fbW, fbH)) return;
+        ClearView(cam);
+        Matrix4 viewProj = cam.projectionMatrix() * cam.worldToCameraMatrix();
+        Frustum frustum(viewProj);
+        CollectItems(cam, frustum);
+        SortItems();
+        BatchItems();
+        const size_t instanceBase = UploadInstances();
+        camera.serial = ++cameraSerial;
+        camera.viewProj = viewProj;
+        CollectLights(cam, frustum, fs);
+        DrawBatches(cam, viewProj, instanceBase);
+    }
+
+    // The camera's pixel rectangle, clamped to the target, as viewport and
+    // scissor; false when nothing of it is on the target.
+    bool SetViewport(const Camera& cam, int fbW, int fbH) {
         Vector4 r = cam.pixelRect();
         int x = static_cast<int>(std::floor(r.x)), y = static_cast<int>(std::floor(r.y));
         int w = static_cast<int>(std::ceil(r.x + r.z)) - x, h = static_cast<int>(std::ceil(r.y + r.w)) - y;
         x = std::clamp(x, 0, fbW); y = std::clamp(y, 0, fbH);
         w = std::clamp(w, 0, fbW - x); h = std::clamp(h, 0, fbH - y);
-        if (w <= 0 || h <= 0) return;
+        if (w <= 0 || h <= 0) return false;
         ++stats->cameras;
         glViewport(x, y, w, h);
         glScissor(x, y, w, h);
         glEnable(GL_SCISSOR_TEST);
+        return true;
+    }
+
+    void ClearView(const Camera& cam) {
         glDepthMask(GL_TRUE);
         switch (cam.clearFlags) {
             case CameraClearFlags::Skybox:
@@ -902,11 +925,12 @@ struct GlRenderer::Impl {
             case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
             case CameraClearFlags::Nothing: break;
         }
+    }
 
-        Matrix4 viewProj = cam.projectionMatrix() * cam.worldToCameraMatrix();
-        Frustum frustum(viewProj);
+    // The objects and particle systems the camera sees: one item per
+    // sub-mesh, with its material's queue and its distance.
+    void CollectItems(const Camera& cam, const Frustum& frustum) {
         Vector3 camPos = cam.transform()->position();
-
         items.clear();
         for (const FrameObject& o : objects) {
             if (!(cam.cullingMask & (1 << o.layer))) continue;
@@ -943,8 +967,11 @@ struct GlRenderer::Impl {
             it.distance = glm::dot(b.center - camPos, b.center - camPos);
             items.push_back(it);
         }
-        // Opaque queues: grouped by material and mesh (for instancing), near
-        // to far inside a group. Transparent queues: far to near.
+    }
+
+    // Opaque queues: grouped by material and mesh (for instancing), near to
+    // far inside a group. Transparent queues: far to near.
+    void SortItems() {
         std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
             if (a.queue != b.queue) return a.queue < b.queue;
             if (a.queue >= RenderQueue::Transparent) {
@@ -956,8 +983,10 @@ struct GlRenderer::Impl {
             if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
             return a.distance < b.distance;
         });
+    }
 
-        // Runs of equal mesh, sub-mesh and material share one instanced draw.
+    // Runs of equal mesh, sub-mesh and material share one instanced draw.
+    void BatchItems() {
         batches.clear();
         for (size_t i = 0; i < items.size();) {
             size_t j = i + 1;
@@ -981,7 +1010,10 @@ struct GlRenderer::Impl {
                                  [](const Batch& x, const Batch& y) { return x.nearest < y.nearest; });
             i = j;
         }
-        // Instance data in draw order.
+    }
+
+    // Instance data in draw order; returns its offset in the instance buffer.
+    size_t UploadInstances() {
         instanceData.clear();
         size_t instanceCount = 0;
         for (Batch& b : batches) {
@@ -997,12 +1029,11 @@ struct GlRenderer::Impl {
             instanceCount += b.end - b.begin;
         }
         const GLsizei stride = kInstanceFloats * sizeof(float);
-        const size_t instanceBase = instances.Upload(instanceData.data(), instanceData.size() * sizeof(float), stride);
+        return instances.Upload(instanceData.data(), instanceData.size() * sizeof(float), stride);
+    }
 
-        camera.serial = ++cameraSerial;
-        camera.viewProj = viewProj;
-        CollectLights(cam, frustum, fs);
-
+    void DrawBatches(const Camera& cam, const Matrix4& viewProj, size_t instanceBase) {
+        const GLsizei stride = kInstanceFloats * sizeof(float);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CW);

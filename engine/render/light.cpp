@@ -1,7 +1,7 @@
 #include "engine/render/light.h"
 
 #include "engine/data/codecs.h"
-#include "engine/render/live_list.h"
+#include "engine/core/live_list.h"
 
 namespace engine {
 

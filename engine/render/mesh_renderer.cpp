@@ -2,7 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/data/codecs.h"
-#include "engine/render/live_list.h"
+#include "engine/core/live_list.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
 #include "engine/data/codecs.h"
-#include "engine/render/live_list.h"
+#include "engine/core/live_list.h"
 
 namespace engine {
 

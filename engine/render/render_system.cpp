@@ -11,7 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/gl_renderer.h"
-#include "engine/render/live_list.h"
+#include "engine/core/live_list.h"
 #include "engine/render/particle_system.h"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/live_list.h"
 #include "engine/core/world.h"
 #include "engine/data/codecs.h"
 #include "engine/ui/rect_transform.h"
@@ -11,10 +12,6 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(VirtualJoystick, Component)
 
 namespace {
-std::vector<VirtualJoystick*>& Live() {
-    static std::vector<VirtualJoystick*> v;
-    return v;
-}
 Ref<VirtualJoystick> g_scriptHeld;
 }
 
@@ -32,15 +29,12 @@ void VirtualJoystick::Start() {
     if (joystickType != JoystickType::Fixed) ShowBackground(false);
 }
 
-void VirtualJoystick::OnEnable() { Live().push_back(this); }
+void VirtualJoystick::OnEnable() { LiveList<VirtualJoystick>::Add(this); }
 
-void VirtualJoystick::OnDisable() {
-    auto& v = Live();
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
-}
+void VirtualJoystick::OnDisable() { LiveList<VirtualJoystick>::Remove(this); }
 
 VirtualJoystick* VirtualJoystick::FirstActive() {
-    for (auto* j : Live())
+    for (auto* j : LiveList<VirtualJoystick>::Items())
         if (j->isActiveAndEnabled()) return j;
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/live_list.h"
 #include "engine/data/codecs.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/screen.h"
@@ -10,31 +11,23 @@ namespace engine {
 
 ENGINE_REGISTER_COMPONENT(PanGesture, Component)
 
-namespace {
-std::vector<PanGesture*>& Live() {
-    static std::vector<PanGesture*> v;
-    return v;
-}
-}
-
 void PanGesture::Reflect(TypeBuilder<PanGesture>& t) {
     t.Field("minimumDistance", &PanGesture::minimumDistance).Field("requireOverElement", &PanGesture::requireOverElement);
 }
 
-void PanGesture::OnEnable() { Live().push_back(this); }
+void PanGesture::OnEnable() { LiveList<PanGesture>::Add(this); }
 
 void PanGesture::OnDisable() {
-    auto& v = Live();
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    LiveList<PanGesture>::Remove(this);
     tracking_ = false;
     state_ = GestureState::Possible;
 }
 
-std::vector<PanGesture*> PanGesture::Active() { return Live(); }
+std::vector<PanGesture*> PanGesture::Active() { return LiveList<PanGesture>::Items(); }
 
 void PanGesture::Feed(InputEvent::Kind kind, const Vector2& screen) {
     std::vector<Ref<Component>> snapshot;
-    for (auto* g : Live()) snapshot.emplace_back(g);
+    for (auto* g : LiveList<PanGesture>::Items()) snapshot.emplace_back(g);
     for (auto& r : snapshot)
         if (auto* g = static_cast<PanGesture*>(r.Get()); g && g->isActiveAndEnabled()) g->Handle(kind, screen);
 }

@@ -6,9 +6,9 @@
 
 #include "game/data_manager.h"
 #include "game/vfx_manager.h"
-#include "weapons_fixture.h"
+#include "scene_fixture.h"
 
-using namespace weapons_test;
+using namespace game_test;
 using engine::GameObject;
 
 namespace {
@@ -190,8 +190,8 @@ TEST_F(CopPlayerTest, AttackAnimationImpactsHitAndKill) {
     // every 0.6 s with its impact 0.24 s in.
     eng().Advance(0.6 * 3 + 0.4);
     EXPECT_FALSE(first->isAlive);
-    EXPECT_EQ(PlaysOf("Punch"), 4);
-    EXPECT_EQ(PlaysOf("DeathMan"), 1);
+    EXPECT_EQ(PlaysStartingWith("Punch"), 4);
+    EXPECT_EQ(PlaysStartingWith("DeathMan"), 1);
     // The next impacts go to the other protester.
     eng().Advance(0.6);
     EXPECT_FLOAT_EQ(P(1)->health, 3.f);
@@ -218,11 +218,11 @@ TEST_P(CopPlayerReturn, GoesBackToTheVehicleAtTheNextImpactOnceTheCrowdIsCleared
     // Cleared, but not yet back: that waits for the impact.
     EXPECT_TRUE(player()->isOut);
     EXPECT_TRUE(cop()->gameObject()->activeSelf());
-    int punches = PlaysOf("Punch");
+    int punches = PlaysStartingWith("Punch");
     eng().Advance(0.6);
     EXPECT_FALSE(player()->isOut);
     EXPECT_FALSE(cop()->gameObject()->activeSelf());
-    EXPECT_EQ(PlaysOf("Punch"), punches);
+    EXPECT_EQ(PlaysStartingWith("Punch"), punches);
     EXPECT_EQ(Followed(), GetParam().heli ? "heli" : "car");
 }
 

@@ -14,18 +14,6 @@ namespace {
 
 class DriveTest : public RigTest {
 protected:
-    void BootRendered() {
-        Start({}, false, /*render=*/true);
-        ASSERT_TRUE(kit::Boot(eng()));
-        eng().Frames(2);
-        ASSERT_EQ(map()->gameObject()->name, "Map0");
-    }
-    std::string Shot(const std::string& name) {
-        const char* dir = std::getenv("SQUAD_DRIVE_PNG_DIR");
-        std::string path = std::string(dir ? dir : SQUAD_BINARY_DIR) + "/drive_map0_" + name + ".png";
-        EXPECT_TRUE(engine::RenderSystem::Get()->SaveScreenshot(path)) << path;
-        return path;
-    }
     // Shares of the frame that read as asphalt, as a light facade and as the car's blue.
     struct Look {
         float asphalt = 0, facade = 0, blue = 0;
@@ -61,7 +49,7 @@ TEST_F(DriveTest, TheCarDrivesUpMap0sAvenueAndRoundTheCornerSeenFromTheFollowCam
     eng().Frames(30);   // the camera settles behind the car
     engine::Transform* car = carControl()->transform();
     Vector3 start = car->position();
-    Shot("0_start");
+    Shot("drive_map0_0_start");
     Look first = LookOf(*engine::RenderSystem::Get()->CaptureFrame());
     EXPECT_GT(first.asphalt, 0.25f) << "the street fills the middle of the frame";
     EXPECT_GT(first.facade, 0.05f) << "buildings line it";
@@ -74,7 +62,7 @@ TEST_F(DriveTest, TheCarDrivesUpMap0sAvenueAndRoundTheCornerSeenFromTheFollowCam
     EXPECT_GT(mid.z - start.z, 10.f);
     EXPECT_NEAR(mid.x, start.x, 1.f) << "it keeps to the avenue";
     EXPECT_NEAR(Yaw(car->rotation()), 0.f, 2.f);
-    Shot("1_avenue");
+    Shot("drive_map0_1_avenue");
     // The follow camera came along.
     Vector3 camAt = cam()->qxCamera->transform()->position();
     EXPECT_LT(std::fabs(camAt.z - (mid.z - 27)), 12.f);
@@ -84,13 +72,13 @@ TEST_F(DriveTest, TheCarDrivesUpMap0sAvenueAndRoundTheCornerSeenFromTheFollowCam
     Drive({1, 0.15f}, 0.4);
     Drive({1, 0}, 0.4);
     // A building that came between the camera and the car is half transparent by now.
-    Shot("2_corner");
+    Shot("drive_map0_2_corner");
     Drive({1, 0}, 0.6);
     Vector3 side = car->position();
     EXPECT_GT(side.x - mid.x, 10.f) << "now heading along +x";
     EXPECT_NEAR(Yaw(car->rotation()), 90.f, 12.f);
     EXPECT_LT(std::fabs(side.z), 7.f) << "on the cross street at z = 0";
-    Shot("3_cross_street");
+    Shot("drive_map0_3_cross_street");
     Look last = LookOf(*engine::RenderSystem::Get()->CaptureFrame());
     EXPECT_GT(last.asphalt, 0.15f);
     EXPECT_GT(last.facade, 0.05f);

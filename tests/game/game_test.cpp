@@ -56,11 +56,6 @@ protected:
     QXManager* hub() { return QXManager::instance.Get(); }
     static MenuHome* Home(Game* g) { return dynamic_cast<MenuHome*>(g->menuHome.Get()); }
     static bool Shown(engine::Component* c) { return c && c->gameObject()->activeSelf(); }
-    int PlaysOf(const std::string& clip) {
-        int n = 0;
-        for (auto& p : Plays()) n += p.clip == clip;
-        return n;
-    }
 };
 
 TEST_F(GameTest, FirstFrameEntersHomeAndBuildsTheSavedLevel) {

@@ -3,6 +3,7 @@
 // level Map0 (or another saved level), with helpers to play, steer and step
 // physics one 0.02 s step per frame.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/joystick.h"
 #include "game/cam.h"
 #include "game/cop_player.h"
@@ -54,6 +56,22 @@ public:
         ASSERT_NE(player(), nullptr);
         ASSERT_NE(cam(), nullptr);
         ASSERT_NE(map(), nullptr);
+    }
+
+    // The shipped game on saved level 1 with the offscreen renderer, through
+    // the level's first frame.
+    void BootRendered() {
+        Start({}, false, /*render=*/true);
+        ASSERT_TRUE(kit::Boot(eng()));
+        eng().Frames(2);
+        ASSERT_EQ(map()->gameObject()->name, "Map0");
+    }
+    // Saves the frame as <file>.png in $SQUAD_DRIVE_PNG_DIR, else the build folder.
+    std::string Shot(const std::string& file) {
+        const char* dir = std::getenv("SQUAD_DRIVE_PNG_DIR");
+        std::string path = std::string(dir ? dir : SQUAD_BINARY_DIR) + "/" + file + ".png";
+        EXPECT_TRUE(engine::RenderSystem::Get()->SaveScreenshot(path)) << path;
+        return path;
     }
 
     Game* game() { return QXBehaviour::GAME.Get(); }

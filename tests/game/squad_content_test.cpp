@@ -7,9 +7,9 @@
 #include "game/anim_trigger.h"
 #include "game/bonus_cop.h"
 #include "game/vfx_manager.h"
-#include "squad_fixture.h"
+#include "scene_fixture.h"
 
-using namespace squad_test;
+using namespace game_test;
 using engine::LogCapture;
 using engine::Vector3;
 
@@ -122,11 +122,11 @@ TEST_F(SquadTest, LevelClearedByTheSquadAlone) {
         eng().Frames(10);
     }
     EXPECT_EQ(s->copNumber, 0);
-    Crowd* c = CrowdAt("TestLevel/Crowd");
+    Crowd* c = CrowdAt("Game/TestLevel/Crowd");
     for (int i = 0; i < 120 && !c->crowdDead; ++i) eng().Advance(0.5);
     EXPECT_TRUE(c->crowdDead);
-    EXPECT_GT(PlaysOf("Punch"), 0);
-    EXPECT_GT(PlaysOf("DeathMan"), 0);
+    EXPECT_GT(PlaysStartingWith("Punch"), 0);
+    EXPECT_GT(PlaysStartingWith("DeathMan"), 0);
     EXPECT_TRUE(log.Contains("WIN YEEEEEEEEY !! "));
     eng().Advance(1.6);
     EXPECT_EQ(game()->state(), Game::States::Win);

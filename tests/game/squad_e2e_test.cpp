@@ -6,9 +6,9 @@
 #include "game/bonus_cop.h"
 #include "game/data_manager.h"
 #include "kit/boot.h"
-#include "squad_fixture.h"
+#include "scene_fixture.h"
 
-using namespace squad_test;
+using namespace game_test;
 using engine::Vector3;
 using States = Game::States;
 
@@ -16,17 +16,6 @@ namespace {
 
 class SquadEndToEnd : public SquadTest {
 protected:
-    // Launch on saved level 1, Home, then Playing (the Play button's action).
-    void LaunchAndPlay(bool render = false) {
-        Start({}, false, render);
-        ASSERT_TRUE(kit::Boot(eng()));
-        eng().Frames(2);
-        ASSERT_EQ(game()->state(), States::Home);
-        ASSERT_NE(game()->map(), nullptr);
-        EXPECT_EQ(game()->map()->gameObject()->name, "Map0");
-        game()->SetState(States::Playing);
-        eng().Frame();
-    }
     // Drives through every pickup, then into the crowd's zone.
     Crowd* CollectAndEnter() {
         Map* map = game()->map();
@@ -49,7 +38,7 @@ protected:
 };
 
 TEST_F(SquadEndToEnd, Map0IsWonByTheSquadAndTheSavedLevelAdvances) {
-    LaunchAndPlay();
+    LaunchShipped();
     Crowd* crowd = CollectAndEnter();
     DeployAll();
     for (int i = 0; i < 120 && game()->state() == States::Playing; ++i) eng().Advance(0.5);
@@ -59,7 +48,7 @@ TEST_F(SquadEndToEnd, Map0IsWonByTheSquadAndTheSavedLevelAdvances) {
 }
 
 TEST_F(SquadEndToEnd, Map0IsLostWhenTheSquadIsWipedOutAndTheLevelStays) {
-    LaunchAndPlay();
+    LaunchShipped();
     Crowd* crowd = CollectAndEnter();
     // This crowd turns on the squad: every protester attacks, hard.
     for (auto& p : crowd->allProtesters) {
@@ -79,7 +68,7 @@ TEST_F(SquadEndToEnd, Map0IsLostWhenTheSquadIsWipedOutAndTheLevelStays) {
 
 // Screenshots of the squad fighting Map0's crowd, from the zoomed car camera.
 TEST_F(SquadEndToEnd, ScreenshotsOfUnitsFightingACrowd) {
-    LaunchAndPlay(true);
+    LaunchShipped(true);
     auto* rs = engine::RenderSystem::Get();
     if (!rs || !rs->HasContext()) GTEST_SKIP() << "no GL context";
     Crowd* crowd = CollectAndEnter();

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <functional>
 
-#include "squad_fixture.h"
+#include "scene_fixture.h"
 
-using namespace squad_test;
+using namespace game_test;
 using engine::LogCapture;
 using engine::Vector3;
 using States = Game::States;
@@ -69,15 +69,15 @@ TEST_F(SquadTest, CounterWalk) {
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->boarded());
     EXPECT_FALSE(first->gameObject()->activeSelf());
-    EXPECT_EQ(PlaysOf("PickupCops"), 2);   // the pickup and the boarding
+    EXPECT_EQ(PlaysStartingWith("PickupCops"), 2);   // the pickup and the boarding
     // The pickup is only deactivated, where it was.
-    EXPECT_FALSE(Find("TestLevel/Pickup") == nullptr);
+    EXPECT_FALSE(Find("Game/TestLevel/Pickup") == nullptr);
 }
 
 TEST_F(SquadTest, PickupShrinksAwayWithItsEffects) {
     Boot();
     Level(ThreeProtesterLevel());
-    engine::GameObject* pickup = Find("TestLevel/Pickup");
+    engine::GameObject* pickup = Find("Game/TestLevel/Pickup");
     DriveTo(Vector3(0, 0, 20));   // taken in any state, here Home
     EXPECT_EQ(spawner()->copNumber, 3);
     EXPECT_TRUE(pickup->activeSelf());
@@ -89,24 +89,21 @@ TEST_F(SquadTest, PickupShrinksAwayWithItsEffects) {
 TEST_F(SquadTest, ChoiceRuleCountsEveryChoiceAndSkipsTheDead) {
     Boot();
     Level(ThreeProtesterLevel());
-    Crowd* crowd = CrowdAt("TestLevel/Crowd");
+    Crowd* crowd = CrowdAt("Game/TestLevel/Crowd");
     struct Case { bool killAFirst; const char* expect; };
     for (Case c : {Case{false, "A"}, Case{false, "B"}, Case{true, "C"}, Case{false, "B"}, Case{false, "C"}}) {
         SCOPED_TRACE(c.expect);
-        if (c.killAFirst) ProtesterAt("TestLevel/Crowd/A")->TakeDamage(10);
+        if (c.killAFirst) ProtesterAt("Game/TestLevel/Crowd/A")->TakeDamage(10);
         Protester* p = crowd->GetProtester();
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->gameObject()->name, c.expect);
     }
-    for (const char* n : {"B", "C"}) ProtesterAt(std::string("TestLevel/Crowd/") + n)->TakeDamage(10);
+    for (const char* n : {"B", "C"}) ProtesterAt(std::string("Game/TestLevel/Crowd/") + n)->TakeDamage(10);
     EXPECT_EQ(crowd->GetProtester(), nullptr);
 }
 
 TEST_F(SquadTest, UnitsTakeTheLeastChosenProtesterEarliestOnTies) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(10);
     auto cop = UnitTemplate("Cop", {{"speed", 0}});
     auto name = [](Cop* c) { return c->target ? c->target->gameObject()->name : std::string("none"); };
@@ -122,7 +119,7 @@ TEST_F(SquadTest, UnitsTakeTheLeastChosenProtesterEarliestOnTies) {
     for (auto& s : steps) {
         SCOPED_TRACE(s.what);
         if (std::string(s.what).rfind("A dies", 0) == 0) {
-            ProtesterAt("TestLevel/Crowd/A")->TakeDamage(10);
+            ProtesterAt("Game/TestLevel/Crowd/A")->TakeDamage(10);
             eng().Frames(2);
         } else {
             units.push_back(Deploy(cop));
@@ -130,15 +127,12 @@ TEST_F(SquadTest, UnitsTakeTheLeastChosenProtesterEarliestOnTies) {
         ASSERT_EQ(units.size(), s.targets.size());
         for (size_t i = 0; i < units.size(); ++i) EXPECT_EQ(name(units[i]), s.targets[i]) << "unit " << i;
     }
-    EXPECT_EQ(ProtesterAt("TestLevel/Crowd/B")->targetedBy, 2);
-    EXPECT_EQ(ProtesterAt("TestLevel/Crowd/C")->targetedBy, 2);
+    EXPECT_EQ(ProtesterAt("Game/TestLevel/Crowd/B")->targetedBy, 2);
+    EXPECT_EQ(ProtesterAt("Game/TestLevel/Crowd/C")->targetedBy, 2);
 }
 
 TEST_F(SquadTest, ChooserDeathKeepsTheCount) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(10);
     auto cop = UnitTemplate("Cop", {{"speed", 0}});
     Cop* a = Deploy(cop);
@@ -148,17 +142,14 @@ TEST_F(SquadTest, ChooserDeathKeepsTheCount) {
 }
 
 TEST_F(SquadTest, TargetKilledDuringTheWaitSendsTheUnitOffAtOnce) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(2);
     Cop* u = Deploy(UnitTemplate("Cop"));
     EXPECT_FALSE(u->canMove);
     Vector3 start = u->transform()->position();
     eng().Advance(0.3);
     EXPECT_EQ(u->transform()->position(), start);   // still waiting
-    ProtesterAt("TestLevel/Crowd/A")->TakeDamage(10);
+    ProtesterAt("Game/TestLevel/Crowd/A")->TakeDamage(10);
     eng().Frames(3);
     EXPECT_TRUE(u->canMove);
     EXPECT_EQ(u->target->gameObject()->name, "B");
@@ -189,7 +180,7 @@ TEST_F(SquadTest, UnitsWalkUpFightAndWalkBackIntoTheVehicle) {
     DriveTo(Vector3(0, 0, 60));
     Reserve(1);
     Cop* u = Deploy(UnitTemplate("Cop", {{"speed", 0.2}}));
-    Protester* a = ProtesterAt("TestLevel/Crowd/A");
+    Protester* a = ProtesterAt("Game/TestLevel/Crowd/A");
     eng().Advance(4);
     EXPECT_FALSE(u->canMove);   // stopped in front of A
     Vector3 d = a->transform()->position() - u->transform()->position();
@@ -200,7 +191,7 @@ TEST_F(SquadTest, UnitsWalkUpFightAndWalkBackIntoTheVehicle) {
     EXPECT_FALSE(a->isAlive);
     EXPECT_EQ(u->target.Get(), nullptr);
     eng().Frame();   // the crowd is cleared
-    EXPECT_TRUE(CrowdAt("TestLevel/Crowd")->crowdDead);
+    EXPECT_TRUE(CrowdAt("Game/TestLevel/Crowd")->crowdDead);
     eng().Frame();
     EXPECT_TRUE(u->backToCar());
     EXPECT_EQ(u->target.Get(), player()->finalDestination.Get());
@@ -226,10 +217,7 @@ TEST_F(SquadTest, OutsidePlayingUnitsStandStillButKeepTurning) {
 }
 
 TEST_F(SquadTest, FastUnitsBonusIsReadAtDeployment) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(3);
     auto cop = UnitTemplate("Cop", {{"speed", 0.1}});
     Cop* before = Deploy(cop);
@@ -261,15 +249,12 @@ TEST_F(SquadTest, UpgradeLevelShowsItsVisuals) {
 }
 
 TEST_F(SquadTest, LossWhenTheOwnedCountReachesZero) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(3);
     auto cop = UnitTemplate("Cop", {{"speed", 0}});
     Cop* a = Deploy(cop);
     Cop* b = Deploy(cop);
-    Protester* p = ProtesterAt("TestLevel/Crowd/A");
+    Protester* p = ProtesterAt("Game/TestLevel/Crowd/A");
     LogCapture log;
     struct Step { Cop* victim; int owned; States state; };
     // The unit left in the reserve does not save the level once the last
@@ -307,14 +292,14 @@ TEST_F(SquadTest, WinFollowsTheLastCrowdByOneAndAHalfSeconds) {
                        CrowdJson("Second", V3(60, 0, 60), 10, json::array({ProtesterJson("P", V3(0, 0, 0))}))}));
     Play();
     LogCapture log;
-    ProtesterAt("TestLevel/First/P")->TakeDamage(10);
+    ProtesterAt("Game/TestLevel/First/P")->TakeDamage(10);
     eng().Frame();
-    EXPECT_TRUE(CrowdAt("TestLevel/First")->crowdDead);
-    EXPECT_FALSE(Find("TestLevel/First")->activeSelf());
-    EXPECT_FALSE(Find("TestLevel/First/Indicator")->activeSelf());
+    EXPECT_TRUE(CrowdAt("Game/TestLevel/First")->crowdDead);
+    EXPECT_FALSE(Find("Game/TestLevel/First")->activeSelf());
+    EXPECT_FALSE(Find("Game/TestLevel/First/Indicator")->activeSelf());
     EXPECT_TRUE(log.Contains("Check if all crowds are dead !! "));
     EXPECT_FALSE(log.Contains("WIN YEEEEEEEEY !! "));
-    ProtesterAt("TestLevel/Second/P")->TakeDamage(10);
+    ProtesterAt("Game/TestLevel/Second/P")->TakeDamage(10);
     eng().Frame();
     EXPECT_TRUE(log.Contains("Meow "));
     EXPECT_TRUE(log.Contains("WIN YEEEEEEEEY !! "));
@@ -333,7 +318,7 @@ TEST_F(SquadTest, CrowdWithNoProtesterIsClearedOnItsFirstFrame) {
     Boot();
     LogCapture log;
     Level(json::array({CrowdJson("Empty", V3(0, 0, 60), 10, json::array())}));
-    EXPECT_TRUE(CrowdAt("TestLevel/Empty")->crowdDead);
+    EXPECT_TRUE(CrowdAt("Game/TestLevel/Empty")->crowdDead);
     EXPECT_TRUE(log.Contains("WIN YEEEEEEEEY !! "));
 }
 
@@ -354,7 +339,7 @@ TEST_F(SquadTest, ZoneEnterAndExitSwitchTheSquadInOrder) {
         EXPECT_EQ(menu()->buttonsLit(), s.in);
         EXPECT_EQ(Zoomed(), s.in);
         EXPECT_EQ(player()->isOut, s.in);   // leaving brings the player back in
-        EXPECT_EQ(game()->map()->currentCrowd.Get(), CrowdAt("TestLevel/Crowd"));   // kept after the exit
+        EXPECT_EQ(game()->map()->currentCrowd.Get(), CrowdAt("Game/TestLevel/Crowd"));   // kept after the exit
     }
 }
 
@@ -365,7 +350,7 @@ TEST_F(SquadTest, ClearingDisarmsTheZoneWhereverTheVehicleIs) {
     Play();
     DriveTo(Vector3(60, 0, 60));
     EXPECT_TRUE(menu()->buttonsLit());
-    ProtesterAt("TestLevel/Here/P")->TakeDamage(10);   // cleared from afar
+    ProtesterAt("Game/TestLevel/Here/P")->TakeDamage(10);   // cleared from afar
     eng().Frame();
     EXPECT_FALSE(player()->policeLight->activeLight);
     EXPECT_FALSE(menu()->buttonsLit());
@@ -381,7 +366,7 @@ TEST_F(SquadTest, AggressiveProtesterCooldownRunsInScaledTimeWhilePlaying) {
     DriveTo(Vector3(0, 0, 60));
     Reserve(1);
     Cop* u = Deploy(UnitTemplate("Cop", {{"speed", 0}}));
-    Protester* angry = ProtesterAt("TestLevel/Crowd/Angry");
+    Protester* angry = ProtesterAt("Game/TestLevel/Crowd/Angry");
     LogCapture log;
     auto attacks = [&] { return log.Count("HITTTING COP !! "); };
     eng().Advance(2);   // Home: the target is found, no attack, the cooldown stands
@@ -426,11 +411,11 @@ TEST_F(SquadTest, AnimalCriesComeOneToFourSecondsAfterDeploymentAtTheDistanceVol
         car()->transform()->SetPosition(u->transform()->position() + Vector3(0, 0, 25));
         double delay = 1 + 3 * c.draw;
         eng().Advance(delay - 0.1 - (engine::Time::time() - t0));
-        EXPECT_EQ(PlaysOf("Wolf") + PlaysOf("Bear") + PlaysOf("Duck"), 0);
+        EXPECT_EQ(PlaysStartingWith("Wolf") + PlaysStartingWith("Bear") + PlaysStartingWith("Duck"), 0);
         eng().Advance(0.2);
         if (!c.clip) {
             eng().Advance(4);
-            EXPECT_EQ(PlaysOf("Wolf") + PlaysOf("Bear") + PlaysOf("Duck"), 0);
+            EXPECT_EQ(PlaysStartingWith("Wolf") + PlaysStartingWith("Bear") + PlaysStartingWith("Duck"), 0);
             continue;
         }
         auto plays = PlaysWith(c.clip);
@@ -442,10 +427,7 @@ TEST_F(SquadTest, AnimalCriesComeOneToFourSecondsAfterDeploymentAtTheDistanceVol
 }
 
 TEST_F(SquadTest, DeadUnitStillCriesWhereItDiedAndAGoneOneIsSilent) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(3);
     spawner()->DogTemplate = UnitTemplate("Dog", {{"speed", 0}});
     engine::Random::Script({0.0});   // 1 s
@@ -473,7 +455,7 @@ TEST_F(SquadTest, BoardedUnitIsNoLongerATarget) {
     DriveTo(Vector3(0, 0, 60));
     Reserve(1);
     Cop* u = Deploy(UnitTemplate("Cop", {{"speed", 0}}));
-    Protester* angry = ProtesterAt("TestLevel/Crowd/Angry");
+    Protester* angry = ProtesterAt("Game/TestLevel/Crowd/Angry");
     eng().Frames(2);
     ASSERT_EQ(angry->target.Get(), u);
     DriveTo(Vector3(40, 0, 0));   // return collider live again
@@ -489,10 +471,7 @@ TEST_F(SquadTest, BoardedUnitIsNoLongerATarget) {
 }
 
 TEST_F(SquadTest, UnitBoardsOnceWithTwoReturnCollidersInOneStep) {
-    Boot();
-    Level(ThreeProtesterLevel());
-    Play();
-    DriveTo(Vector3(0, 0, 60));
+    PlayAt(ThreeProtesterLevel(), Vector3(0, 0, 60));
     Reserve(1);
     Cop* u = Deploy(UnitTemplate("Cop", {{"speed", 0}}));
     DriveTo(Vector3(40, 0, 0));
@@ -503,7 +482,7 @@ TEST_F(SquadTest, UnitBoardsOnceWithTwoReturnCollidersInOneStep) {
     u->transform()->SetPosition(Vector3(40, 0, 0));
     eng().Frames(3);
     EXPECT_EQ(spawner()->copNumber, 1);
-    EXPECT_EQ(PlaysOf("PickupCops"), 1);
+    EXPECT_EQ(PlaysStartingWith("PickupCops"), 1);
 }
 
 TEST_F(SquadTest, ReturnPointProtesterIsNoHitOrBlastTarget) {
@@ -537,7 +516,7 @@ TEST_F(SquadTest, ExplosionKillsOnceAndPlaysADeathCry) {
     Boot();
     Level(json::array({CrowdJson("Crowd", V3(0, 0, 60), 15, json::array({ProtesterJson("A", V3(0, 0, 0)), ProtesterJson("Far", V3(10, 0, 0))}))}));
     Play();
-    Crowd* crowd = CrowdAt("TestLevel/Crowd");
+    Crowd* crowd = CrowdAt("Game/TestLevel/Crowd");
     ASSERT_EQ(crowd->allProtesters.size(), 2u);
     auto blast = [&](const char* name) {
         Spawn({{"name", name}, {"tag", "Explosion"},
@@ -548,10 +527,10 @@ TEST_F(SquadTest, ExplosionKillsOnceAndPlaysADeathCry) {
     blast("Blast1");
     blast("Blast2");   // two contacts in one step
     eng().Frames(3);
-    EXPECT_FALSE(ProtesterAt("TestLevel/Crowd/A")->isAlive);
-    EXPECT_TRUE(ProtesterAt("TestLevel/Crowd/Far")->isAlive);
+    EXPECT_FALSE(ProtesterAt("Game/TestLevel/Crowd/A")->isAlive);
+    EXPECT_TRUE(ProtesterAt("Game/TestLevel/Crowd/Far")->isAlive);
     EXPECT_EQ(crowd->allProtesters.size(), 1u);
-    EXPECT_EQ(PlaysOf("DeathMan"), 1);
+    EXPECT_EQ(PlaysStartingWith("DeathMan"), 1);
 }
 
 TEST_F(SquadTest, UnitDeployedWithNoCurrentCrowdWalksBack) {
@@ -589,7 +568,7 @@ TEST_F(SquadTest, GuardsLogAndSpawnNothing) {
         EXPECT_EQ(spawner()->SpawnCop(spawner()->DogTemplate), nullptr);
         EXPECT_TRUE(log.Contains("CopSpawner: no unit template for this button"));
         eng().Advance(5);   // no cry either
-        EXPECT_EQ(PlaysOf("Wolf"), 0);
+        EXPECT_EQ(PlaysStartingWith("Wolf"), 0);
         EXPECT_EQ(spawner()->copNumber, 3) << "the reserve is not spent";
         EXPECT_EQ(menu()->counterPulses(), 0);
         EXPECT_EQ(trash->transform()->childCount(), children);

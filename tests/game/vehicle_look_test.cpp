@@ -12,26 +12,7 @@ using namespace rig_test;
 
 namespace {
 
-class VehicleLookTest : public RigTest {
-protected:
-    void BootRendered() {
-        engine::Prefs::Open(dataDir());
-        engine::EngineOptions o;
-        o.headless = true;
-        o.render = true;
-        o.dataDir = dataDir();
-        engine_ = std::make_unique<engine::Engine>(o);
-        ASSERT_TRUE(kit::Boot(eng()));
-        eng().Frames(2);
-        ASSERT_EQ(map()->gameObject()->name, "Map0");
-    }
-    std::string Shot(const std::string& name) {
-        const char* dir = std::getenv("SQUAD_DRIVE_PNG_DIR");
-        std::string path = std::string(dir ? dir : SQUAD_BINARY_DIR) + "/car_look_" + name + ".png";
-        EXPECT_TRUE(engine::RenderSystem::Get()->SaveScreenshot(path)) << path;
-        return path;
-    }
-};
+using VehicleLookTest = RigTest;
 
 TEST_F(VehicleLookTest, SteeredWheelsSmokeAndMarksSeenClose) {
     BootRendered();
@@ -57,7 +38,7 @@ TEST_F(VehicleLookTest, SteeredWheelsSmokeAndMarksSeenClose) {
     FixCamera(eye, {0, 0, 0});
     cam()->qxCamera->transform()->SetRotation(engine::math::LookRotation(glm::normalize(at - eye)));
     eng().Frame(0.02);
-    Shot("steer");
+    Shot("car_look_steer");
     float front = vc->wheels[0].rotation2;
     EXPECT_LT(front, -3.f) << "the front wheel models are turned to the left";
     EXPECT_GT(vc->speed, 5.f) << "on the move";

@@ -14,9 +14,9 @@
 #include "kit/boot.h"
 #include "engine/ui/selectable.h"
 #include "screens/menu_game.h"
-#include "squad_fixture.h"
+#include "scene_fixture.h"
 
-using namespace squad_test;
+using namespace game_test;
 using engine::Vector3;
 using States = Game::States;
 
@@ -26,14 +26,8 @@ class WeaponsEndToEnd : public SquadTest {
 protected:
     // Launch on saved level 1, Home, then Playing, then into Map0's crowd zone.
     Crowd* PlayIntoTheCrowd(bool render = false) {
-        Start({}, false, render);
-        EXPECT_TRUE(kit::Boot(eng()));
-        eng().Frames(2);
-        EXPECT_EQ(game()->state(), States::Home);
-        if (!game()->map()) return nullptr;
-        EXPECT_EQ(game()->map()->gameObject()->name, "Map0");
-        game()->SetState(States::Playing);
-        eng().Frame();
+        LaunchShipped(render);
+        if (HasFatalFailure()) return nullptr;
         auto crowds = game()->map()->gameObject()->GetComponentsInChildren<Crowd>();
         EXPECT_EQ(crowds.size(), 1u);
         if (crowds.empty()) return nullptr;
@@ -42,8 +36,6 @@ protected:
         EXPECT_TRUE(spawner()->inZone);
         return c;
     }
-    CopPlayer* cop() { return player()->cop.Get(); }
-    engine::VirtualJoystick* stick() { return player()->joystick.Get(); }
 
     // The nearest living protester of the crowd, or none.
     Protester* Nearest(Crowd* c, const Vector3& from) {
@@ -70,7 +62,7 @@ protected:
     }
     // The in-game screen's weapon button, shown as the weapon bonus shows it.
     void PressWeapon() {
-        auto* m = dynamic_cast<MenuGame*>(game()->menuGame.Get());
+        MenuGame* m = menu();
         ASSERT_NE(m, nullptr);
         ASSERT_TRUE(m->bWeapon);
         m->bWeapon->gameObject()->SetActive(true);
@@ -94,8 +86,8 @@ TEST_F(WeaponsEndToEnd, Map0ClearedByTheOnFootCopAlone) {
         eng().Frame();
     }
     ASSERT_TRUE(crowd->crowdDead);
-    EXPECT_EQ(PlaysOf("DeathMan"), static_cast<int>(protesters));
-    EXPECT_GE(PlaysOf("Punch"), 4 * static_cast<int>(protesters));   // health 4, damage 1
+    EXPECT_EQ(PlaysStartingWith("DeathMan"), static_cast<int>(protesters));
+    EXPECT_GE(PlaysStartingWith("Punch"), 4 * static_cast<int>(protesters));   // health 4, damage 1
     // Back in the car at the next impact, then the win 1.5 s after the crowd.
     eng().Advance(0.7);
     EXPECT_FALSE(player()->isOut);
@@ -115,7 +107,7 @@ TEST_F(WeaponsEndToEnd, Map0ClearedByGrenades) {
         eng().Advance(5.1);   // the weapon button's cooldown
     }
     EXPECT_TRUE(crowd->crowdDead);
-    EXPECT_EQ(PlaysOf("Launch") - PlaysOf("LaunchMissile"), thrown);
+    EXPECT_EQ(PlaysStartingWith("Launch") - PlaysStartingWith("LaunchMissile"), thrown);
     EXPECT_EQ(game()->state(), States::Win);
     // The car's own return point is never a casualty.
     EXPECT_TRUE(world().Find("Player/Car/FinalTarget")->activeSelf());

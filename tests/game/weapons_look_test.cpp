@@ -24,26 +24,19 @@
 #include "game/cop_player.h"
 #include "game/grenade.h"
 #include "game/rocket.h"
+#include "squad_harness.h"
 
 using namespace engine;
 
 namespace {
 
-std::string Root() { return std::string(SQUAD_SOURCE_DIR) + "/resources"; }
-
-class WeaponsLook : public ::testing::Test {
+class WeaponsLook : public squad_test::EngineTest {
 protected:
     void SetUp() override {
-        Log::SetConsole(false);
-        EngineOptions o;
-        o.headless = true;
-        o.render = render_;
-        o.windowWidth = 576;
-        o.windowHeight = 1244;
-        o.resourceRoot = Root();
-        eng = std::make_unique<Engine>(o);
+        EngineTest::SetUp();
+        Start(squad_test::SourceResources(), false, render_);
+        eng = engine_.get();
     }
-    void TearDown() override { eng.reset(); }
 
     // A template instance whose game components stay idle (and whose body
     // stays put): only its look runs.
@@ -69,7 +62,7 @@ protected:
     }
 
     bool render_ = false;
-    std::unique_ptr<Engine> eng;
+    Engine* eng = nullptr;
 };
 
 } // namespace

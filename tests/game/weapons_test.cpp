@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/colliders.h"
-#include "weapons_fixture.h"
+#include "scene_fixture.h"
 
-using namespace weapons_test;
+using namespace game_test;
 using engine::GameObject;
 
 namespace {
@@ -47,14 +47,14 @@ TEST_P(GrenadeNoTarget, LandsThirtyUnitsAheadOfTheCarAsItWasAtLaunch) {
     ASSERT_TRUE(g->launched());
     EXPECT_EQ(g->target(), car()->transform());
     EXPECT_TRUE(Near(g->landingPoint(), c.landing));
-    EXPECT_EQ(PlaysNamed("Launch"), 1);
+    EXPECT_EQ(PlaysOf("Launch"), 1);
 
     // The car drives on: the landing point does not follow it.
     car()->transform()->SetPosition(c.carPos + Vector3(7, 0, -4));
     eng().Advance(0.9);
     EXPECT_TRUE(ref);
     EXPECT_TRUE(Explosions().empty());
-    EXPECT_EQ(PlaysNamed("Explosion"), 0);
+    EXPECT_EQ(PlaysOf("Explosion"), 0);
 
     eng().Advance(0.15);
     EXPECT_FALSE(ref);
@@ -62,7 +62,7 @@ TEST_P(GrenadeNoTarget, LandsThirtyUnitsAheadOfTheCarAsItWasAtLaunch) {
     ASSERT_EQ(blasts.size(), 1u);
     EXPECT_TRUE(Near(blasts[0]->transform()->position(), c.landing));
     EXPECT_EQ(blasts[0]->transform()->parent(), map->gameObject()->transform());
-    EXPECT_EQ(PlaysNamed("Explosion"), 1);
+    EXPECT_EQ(PlaysOf("Explosion"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(CarHeadings, GrenadeNoTarget,
@@ -113,7 +113,7 @@ TEST_F(WeaponsTest, ExplosionKillsTheProtestersInsideItsTriggerAndSparesTheOther
         }
     }
     EXPECT_EQ(crowd->allProtesters.size(), 2u);
-    EXPECT_EQ(PlaysOf("DeathMan"), 3);
+    EXPECT_EQ(PlaysStartingWith("DeathMan"), 3);
 }
 
 TEST_F(WeaponsTest, ExplosionLastsHalfASecondOfGameTime) {
@@ -150,7 +150,7 @@ TEST_F(WeaponsTest, TwoProjectilesInQuickSuccessionExplodeIndependently) {
     eng().Advance(0.25);
     EXPECT_EQ(Explosions().size(), 2u);
     EXPECT_FALSE(ProtesterAt("Game/TestLevel/Other/Q")->isAlive);
-    EXPECT_EQ(PlaysNamed("Explosion"), 2);
+    EXPECT_EQ(PlaysOf("Explosion"), 2);
     // Each explosion leaves 0.5 s after its own start.
     eng().Advance(0.35);
     EXPECT_EQ(Explosions().size(), 1u);
@@ -168,7 +168,7 @@ TEST_F(WeaponsTest, ProjectilesDestroyedWithTheLevelNeverExplode) {
     engine::Destroy(map->gameObject());   // back to Home
     eng().Advance(2.0);
     EXPECT_TRUE(Explosions().empty());
-    EXPECT_EQ(PlaysNamed("Explosion"), 0);
+    EXPECT_EQ(PlaysOf("Explosion"), 0);
 }
 
 // The weapon button's aim: the nearest layer-10 object in the vehicle's box.
@@ -229,7 +229,7 @@ TEST_F(WeaponsTest, TwoMissilesInQuickSuccessionExplodeIndependently) {
     eng().Advance(2.0);
     EXPECT_FALSE(first);
     EXPECT_FALSE(second);
-    EXPECT_EQ(PlaysNamed("Explosion"), 2);
+    EXPECT_EQ(PlaysOf("Explosion"), 2);
     EXPECT_FALSE(ProtesterAt("Game/TestLevel/Crowd/P0")->isAlive);
     EXPECT_FALSE(ProtesterAt("Game/TestLevel/Other/Q")->isAlive);
     EXPECT_TRUE(Explosions().empty());
@@ -242,7 +242,7 @@ TEST_F(WeaponsTest, MissileExplodesOnContactWithItsTarget) {
     Rocket* r = FireMissile(Find("Game/TestLevel/Crowd/P0")->transform());
     engine::Ref<Rocket> ref(r);
     eng().Frame();
-    EXPECT_EQ(PlaysNamed("LaunchMissile"), 1);
+    EXPECT_EQ(PlaysOf("LaunchMissile"), 1);
     Vector3 dest = Find("Game/TestLevel/Crowd/P0")->transform()->position();
     EXPECT_TRUE(Near(r->destination(), dest));
     // The model lies along its y axis, tipped onto the flight line.
@@ -254,7 +254,7 @@ TEST_F(WeaponsTest, MissileExplodesOnContactWithItsTarget) {
     eng().Advance(0.6);
     EXPECT_FALSE(ref);
     ASSERT_EQ(Explosions().size(), 1u);
-    EXPECT_EQ(PlaysNamed("Explosion"), 1);
+    EXPECT_EQ(PlaysOf("Explosion"), 1);
     EXPECT_FALSE(ProtesterAt("Game/TestLevel/Crowd/P0")->isAlive);
     EXPECT_FALSE(ProtesterAt("Game/TestLevel/Crowd/P1")->isAlive);
     EXPECT_TRUE(ProtesterAt("Game/TestLevel/Crowd/P2")->isAlive);
@@ -276,7 +276,7 @@ TEST_F(WeaponsTest, MissileExplodesAtTheFirstThingItTouches) {
     EXPECT_NEAR(blasts[0]->transform()->position().z, 9.f, 1.f);   // its nose on the wall's face
     eng().Advance(1.5);
     EXPECT_TRUE(ProtesterAt("Game/TestLevel/Crowd/P0")->isAlive);
-    EXPECT_EQ(PlaysNamed("Explosion"), 1);
+    EXPECT_EQ(PlaysOf("Explosion"), 1);
 }
 
 TEST_F(WeaponsTest, MissileThatTouchesNothingStaysWhereItsFlightEnded) {
@@ -294,7 +294,7 @@ TEST_F(WeaponsTest, MissileThatTouchesNothingStaysWhereItsFlightEnded) {
     EXPECT_FALSE(r->exploded());
     EXPECT_TRUE(Near(r->transform()->position(), {4, 6, 30}));
     EXPECT_TRUE(Explosions().empty());
-    EXPECT_EQ(PlaysNamed("Explosion"), 0);
+    EXPECT_EQ(PlaysOf("Explosion"), 0);
 }
 
 // The missile never goes off on its own helicopter or its return point, and

@@ -30,11 +30,6 @@ protected:
         double end = Time::timeD() + seconds;
         while (Time::timeD() < end - 1e-9) eng().Frame();
     }
-    int PlaysOf(const std::string& clip) {
-        int n = 0;
-        for (auto& p : Plays()) n += p.clip == clip;
-        return n;
-    }
     QXManager* hub_ = nullptr;
     SoundManager* sm_ = nullptr;
 };

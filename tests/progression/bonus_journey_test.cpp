@@ -9,11 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/app.h"
 #include "engine/core/log.h"
-#include "kit/boot.h"
-#include "sdk/mediation_sdk.h"
-#include "screens/script_run.h"
+#include "script_run.h"
 #include "squad_harness.h"
 
 using nlohmann::json;
@@ -40,22 +37,11 @@ TEST(BonusJourney, AnOfferTakenRunsTwoLevelsAndALaterOfferIsDeclined) {
     engine::Log::SetConsole(false);
     squad_test::TempDir data("squad-bonus-e2e");
     std::string out = script_run::FreshOutput("bonus_journey");
-    std::string scriptFile = script_run::PrepareScript("bonus_journey.txt", out);
-    ASSERT_FALSE(scriptFile.empty());
-
-    engine::AppOptions o;
-    o.headless = true;
-    o.dataDir = data.path;
-    o.seed = 2;
-    o.seedSet = true;
-    o.script = scriptFile;
-    o.logFile = out + "/log.txt";
-    int rc = engine::RunApp(o, [](engine::Engine& e) {
-        json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 1.0}};
-        sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
-        return kit::Boot(e);
-    });
-    ASSERT_EQ(rc, 0) << script_run::ReadFile(out + "/log.txt");
+    script_run::Run run{script_run::PrepareScript("bonus_journey.txt", out), data.path, out};
+    ASSERT_FALSE(run.script.empty());
+    run.seed = 2;
+    run.adSeconds = 1.0;
+    ASSERT_EQ(script_run::RunScript(run), 0) << run.Log();
 
     Dump home(out + "/1_home.json");
     EXPECT_FALSE(home.Active(kOffer)) << "level 1 offers nothing";
@@ -97,10 +83,7 @@ TEST(BonusJourney, AnOfferTakenRunsTwoLevelsAndALaterOfferIsDeclined) {
     EXPECT_FALSE(declined.Active(kOffer));
     EXPECT_TRUE(declined.Active(kPlay));
 
-    for (const char* shot : {"coins", "offer_open", "offer_taken", "ingame_bonus"}) {
-        int w = 0, h = 0;
-        EXPECT_TRUE(script_run::PngSize(out + "/" + shot + ".png", w, h)) << shot;
-    }
+    script_run::ExpectScreenshots(out, {"coins", "offer_open", "offer_taken", "ingame_bonus"});
 }
 
 } // namespace

@@ -9,13 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "kit/boot.h"
 #include "progression/skin_module.h"
-#include "screens/script_run.h"
-#include "sdk/mediation_sdk.h"
+#include "script_run.h"
 #include "squad_harness.h"
 
 using nlohmann::json;
@@ -32,30 +29,21 @@ bool Enabled(const Dump& d, const std::string& path, const std::string& type) {
     return false;
 }
 
-int RunScript(const std::string& file, const std::string& out, const std::string& log, const std::function<void()>& afterBoot) {
+// A run of tests/screens/scripts/<file> with seed 3 over a fresh data folder.
+int RunScript(const std::string& file, const std::string& out, const std::function<void()>& afterBoot) {
     squad_test::TempDir data("squad-chest-e2e");
-    std::string script = script_run::PrepareScript(file, out);
-    if (script.empty()) return -1;
-    engine::AppOptions o;
-    o.headless = true;
-    o.dataDir = data.path;
-    o.seed = 3;
-    o.seedSet = true;
-    o.script = script;
-    o.logFile = out + "/" + log;
-    return engine::RunApp(o, [afterBoot](engine::Engine& e) {
-        json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 1.0}};
-        sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
-        if (!kit::Boot(e)) return false;
-        if (afterBoot) afterBoot();
-        return true;
-    });
+    script_run::Run run{script_run::PrepareScript(file, out), data.path, out};
+    if (run.script.empty()) return -1;
+    run.seed = 3;
+    run.adSeconds = 1.0;
+    run.afterBoot = afterBoot;
+    return script_run::RunScript(run);
 }
 
 TEST(ChestJourney, TwoWinsThenPlayOpensTheRoomAndNextLeadsHomeAndToLevelThree) {
     engine::Log::SetConsole(false);
     std::string out = script_run::FreshOutput("chest_journey");
-    ASSERT_EQ(RunScript("chest_room.txt", out, "log.txt", nullptr), 0) << script_run::ReadFile(out + "/log.txt");
+    ASSERT_EQ(RunScript("chest_room.txt", out, nullptr), 0) << script_run::ReadFile(out + "/log.txt");
 
     Dump room(out + "/1_room.json");
     EXPECT_TRUE(room.Active("ChestRoom/Screen"));
@@ -93,16 +81,13 @@ TEST(ChestJourney, TwoWinsThenPlayOpensTheRoomAndNextLeadsHomeAndToLevelThree) {
 
     std::string log = script_run::ReadFile(out + "/log.txt");
     EXPECT_EQ(log.find("[E]"), std::string::npos) << log;
-    for (const char* shot : {"room_closed", "first_open", "all_open", "home_after"}) {
-        int w = 0, h = 0;
-        EXPECT_TRUE(script_run::PngSize(out + "/" + shot + ".png", w, h)) << shot;
-    }
+    script_run::ExpectScreenshots(out, {"room_closed", "first_open", "all_open", "home_after"});
 }
 
 TEST(ChestJourney, TheSkinMenuOpenedByATest) {
     engine::Log::SetConsole(false);
     std::string out = script_run::FreshOutput("skin_menu");
-    int rc = RunScript("skin_menu.txt", out, "log.txt", [] {
+    int rc = RunScript("skin_menu.txt", out, [] {
         engine::World* w = engine::World::Current();
         engine::GameObject* go = w ? w->Find("Canvas/MenuSkins/SkinUnlockRandom") : nullptr;
         if (SkinMenu* m = go ? go->GetComponent<SkinMenu>() : nullptr) m->Display();
@@ -113,8 +98,7 @@ TEST(ChestJourney, TheSkinMenuOpenedByATest) {
     int tiles = 0;
     for (auto& o : d.objects) tiles += o.value("path", "") == "Canvas/MenuSkins/SkinUnlockRandom/Panel/Viewport/Content/SkinButton";
     EXPECT_EQ(tiles, 4);
-    int w = 0, h = 0;
-    EXPECT_TRUE(script_run::PngSize(out + "/skins.png", w, h));
+    script_run::ExpectScreenshots(out, {"skins"});
 }
 
 } // namespace

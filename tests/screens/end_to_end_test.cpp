@@ -8,35 +8,25 @@
 // (end_to_end_<mode>/).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "game/crowd.h"
 #include "game/data_manager.h"
 #include "game/game.h"
 #include "game/map.h"
 #include "game/protester.h"
-#include "kit/boot.h"
-#include "sdk/mediation_sdk.h"
 #include "script_run.h"
 #include "squad_harness.h"
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 using States = Game::States;
 
 namespace {
 
 using script_run::Dump;
-using script_run::PngSize;
-using script_run::ReadFile;
 
 class EndToEnd : public ::testing::TestWithParam<bool> {};
 
@@ -44,28 +34,12 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
     const bool windowed = GetParam();
     engine::Log::SetConsole(false);
     squad_test::TempDir data("squad-e2e-data");
-    std::string out = std::string(SQUAD_BINARY_DIR) + "/end_to_end_" + (windowed ? "windowed" : "headless");
-    std::error_code ec;
-    fs::remove_all(out, ec);
-    fs::create_directories(out);
-
-    std::string script = ReadFile(std::string(SQUAD_SOURCE_DIR) + "/tests/screens/scripts/end_to_end.txt");
-    ASSERT_FALSE(script.empty());
-    for (size_t at; (at = script.find("${OUT}")) != std::string::npos;) script.replace(at, 6, out);
-    std::ofstream(out + "/script.txt") << script;
-
-    engine::AppOptions o;
-    o.headless = !windowed;
-    o.dataDir = data.path;
-    o.seed = 1;
-    o.seedSet = true;
-    o.script = out + "/script.txt";
-    o.logFile = out + "/log.txt";
-    int rc = engine::RunApp(o, [](engine::Engine& e) {
-        // Ads answer quickly and close by themselves, in a window too.
-        json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 2.0}};
-        sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
-        if (!kit::Boot(e)) return false;
+    std::string out = script_run::FreshOutput(std::string("end_to_end_") + (windowed ? "windowed" : "headless"));
+    // Ads answer quickly and close by themselves, in a window too.
+    script_run::Run run{script_run::PrepareScript("end_to_end.txt", out), data.path, out};
+    ASSERT_FALSE(run.script.empty());
+    run.headless = !windowed;
+    run.afterBoot = [] {
         // The first crowd of level 2 holds no aggressive protester, so the
         // squad thrown into it cannot fall there. Here its crowds turn on the
         // squad, so the player loses it right at that crowd.
@@ -83,9 +57,8 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
                             pr->health = 1e6f;
                         }
             });
-        return true;
-    });
-    ASSERT_EQ(rc, 0) << ReadFile(out + "/log.txt");
+    };
+    ASSERT_EQ(script_run::RunScript(run), 0) << run.Log();
 
     struct Step {
         const char* dump;
@@ -117,16 +90,11 @@ TEST_P(EndToEnd, FreshInstallWinsLevelOneLosesLevelTwoAndRetries) {
     EXPECT_TRUE(home2.Active("Canvas/MenuHome/BonusMenu"));
     EXPECT_FALSE(home2.Active("Canvas/MenuHome/PlayArea/bPlay"));
 
-    std::string log = ReadFile(out + "/log.txt");
+    std::string log = run.Log();
     EXPECT_NE(log.find("WIN YEEEEEEEEY !!"), std::string::npos);
     EXPECT_NE(log.find("Cop is dead ! :x"), std::string::npos);
 
-    for (const char* shot : {"home", "ingame", "fight", "win", "lose"}) {
-        int w = 0, h = 0;
-        EXPECT_TRUE(PngSize(out + "/" + shot + ".png", w, h)) << shot;
-        EXPECT_EQ(w, 576) << shot;
-        EXPECT_EQ(h, 1244) << shot;
-    }
+    script_run::ExpectScreenshots(out, {"home", "ingame", "fight", "win", "lose"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EndToEnd, ::testing::Values(false, true),

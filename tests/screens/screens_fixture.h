@@ -90,12 +90,6 @@ public:
     static bool Shown(const engine::GameObject* go) { return go && go->activeInHierarchy(); }
     static engine::Vector3 Scale(const engine::Component* c) { return c->transform()->localScale(); }
 
-    // Plays of a clip so far.
-    int PlaysOf(const std::string& clip) {
-        int n = 0;
-        for (auto& p : Plays()) n += p.clip == clip;
-        return n;
-    }
 
     // Every tween of a target, counted by killing them (the test's last look).
     static int KillCount(const void* target) { return engine::Tweens::Kill(target); }

@@ -10,13 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "kit/a_data_manager.h"
-#include "kit/boot.h"
 #include "script_run.h"
-#include "sdk/mediation_sdk.h"
 #include "squad_harness.h"
 
 using nlohmann::json;
@@ -27,20 +24,11 @@ namespace {
 const std::string kTeam = "Canvas/MenuHome/MenuTeam";
 const std::string kPool = kTeam + "/characterBox";
 
+// The rewarded ad loads at once, pays and closes by itself after 2 s.
 int RunScript(const std::string& script, const std::string& dataDir, const std::string& out, const std::string& log) {
-    engine::AppOptions o;
-    o.headless = true;
-    o.dataDir = dataDir;
-    o.seed = 1;
-    o.seedSet = true;
-    o.script = script;
-    o.logFile = out + "/" + log;
-    return engine::RunApp(o, [](engine::Engine& e) {
-        // The rewarded ad loads at once, pays and closes by itself after 2 s.
-        json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 2.0}, {"reward", true}};
-        sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
-        return kit::Boot(e);
-    });
+    script_run::Run run{script, dataDir, out, log};
+    run.adPays = true;
+    return script_run::RunScript(run);
 }
 
 std::string Slot(const Dump& d, int i) {
@@ -110,12 +98,7 @@ TEST(TeamEndToEnd, CopHeldOverASlotDogUnlockedByAnAdAndSwappedIn) {
     for (const char* card : {"CardCop", "CardDog", "CardShield", "CardBear"}) EXPECT_FALSE(seven.Active(kPool + "/" + card + "/Lock")) << card;
     for (const char* card : {"CardGoose", "CardGiant"}) EXPECT_TRUE(seven.Active(kPool + "/" + card + "/Lock")) << card;
 
-    for (const char* shot : {"team_open", "team_drag", "team_lineup", "team_level7"}) {
-        int w = 0, h = 0;
-        EXPECT_TRUE(script_run::PngSize(out + "/" + shot + ".png", w, h)) << shot;
-        EXPECT_EQ(w, 576) << shot;
-        EXPECT_EQ(h, 1244) << shot;
-    }
+    script_run::ExpectScreenshots(out, {"team_open", "team_drag", "team_lineup", "team_level7"});
 }
 
 } // namespace

@@ -10,10 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/app.h"
 #include "engine/core/log.h"
-#include "kit/boot.h"
-#include "sdk/mediation_sdk.h"
 #include "script_run.h"
 #include "squad_harness.h"
 
@@ -26,22 +23,9 @@ TEST(UpgradesEndToEnd, TheDogUnlockedAndRaisedToLevelTwoFightsInItsLevelTwoParts
     engine::Log::SetConsole(false);
     squad_test::TempDir data("squad-upgrades-data");
     const std::string out = script_run::FreshOutput("upgrades_end_to_end");
-    const std::string script = script_run::PrepareScript("upgrades.txt", out);
-    ASSERT_FALSE(script.empty());
-
-    engine::AppOptions o;
-    o.headless = true;
-    o.dataDir = data.path;
-    o.seed = 1;
-    o.seedSet = true;
-    o.script = script;
-    o.logFile = out + "/log.txt";
-    int rc = engine::RunApp(o, [](engine::Engine& e) {
-        json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", 2.0}};
-        sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
-        return kit::Boot(e);
-    });
-    ASSERT_EQ(rc, 0) << script_run::ReadFile(out + "/log.txt");
+    const script_run::Run run{script_run::PrepareScript("upgrades.txt", out), data.path, out};
+    ASSERT_FALSE(run.script.empty());
+    ASSERT_EQ(script_run::RunScript(run), 0) << run.Log();
 
     const std::string screen = "Canvas/MenuUpgrade";
     Dump cop(out + "/1_cop.json");
@@ -72,15 +56,10 @@ TEST(UpgradesEndToEnd, TheDogUnlockedAndRaisedToLevelTwoFightsInItsLevelTwoParts
     EXPECT_TRUE(fight.Active("Game/Trash/Dog/Model/Body/Upgrade1"));
     EXPECT_FALSE(fight.Active("Game/Trash/Dog/Model/Body/Base"));
 
-    std::string log = script_run::ReadFile(out + "/log.txt");
+    std::string log = run.Log();
     EXPECT_NE(log.find("From capsule 1"), std::string::npos);
     EXPECT_NE(log.find("From capsule 2"), std::string::npos);
-    for (const char* shot : {"upgrade_cop", "upgrade_dog_locked", "upgrade_dog_level2", "spawn_bar_dog"}) {
-        int w = 0, h = 0;
-        EXPECT_TRUE(script_run::PngSize(out + "/" + shot + ".png", w, h)) << shot;
-        EXPECT_EQ(w, 576) << shot;
-        EXPECT_EQ(h, 1244) << shot;
-    }
+    script_run::ExpectScreenshots(out, {"upgrade_cop", "upgrade_dog_locked", "upgrade_dog_level2", "spawn_bar_dog"});
 }
 
 } // namespace

@@ -1,18 +1,24 @@
 #pragma once
-// Runs the program's own loop on an automation script from
-// tests/screens/scripts, and reads back what the script kept: scene dumps
-// (objects by path) and PNG screenshots.
+// Runs the program's own loop on an automation script from tests/<layer>/scripts,
+// with the mediation stand-in's ads loading at once and closing by themselves,
+// and reads back what the script kept: the log, scene dumps (objects by path)
+// and PNG screenshots.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/app/app.h"
+#include "engine/core/engine.h"
+#include "kit/boot.h"
+#include "sdk/mediation_sdk.h"
 
 namespace script_run {
 
@@ -45,15 +51,65 @@ inline std::string FreshOutput(const std::string& name) {
     return out;
 }
 
-// tests/screens/scripts/<file> with ${OUT} replaced, written to out/<file>;
+// tests/<folder>/scripts/<file> with ${OUT} replaced, written to out/<file>;
 // returns the copy's path, or "" when the script is missing.
-inline std::string PrepareScript(const std::string& file, const std::string& out) {
-    std::string script = ReadFile(std::string(SQUAD_SOURCE_DIR) + "/tests/screens/scripts/" + file);
+inline std::string PrepareScript(const std::string& file, const std::string& out, const std::string& folder = "screens") {
+    std::string script = ReadFile(std::string(SQUAD_SOURCE_DIR) + "/tests/" + folder + "/scripts/" + file);
     if (script.empty()) return "";
     for (size_t at; (at = script.find("${OUT}")) != std::string::npos;) script.replace(at, 6, out);
     std::string path = out + "/" + file;
     std::ofstream(path) << script;
     return path;
+}
+
+// One scripted run of the program over a data folder.
+struct Run {
+    // `script`: a prepared script (PrepareScript); `out`: where it keeps its
+    // dumps and screenshots, and the run its log file `log`.
+    Run(std::string script, std::string dataDir, std::string out, std::string log = "log.txt")
+        : script(std::move(script)), dataDir(std::move(dataDir)), out(std::move(out)), log(std::move(log)) {}
+
+    std::string script;
+    std::string dataDir;
+    std::string out;
+    std::string log;
+    uint64_t seed = 1;
+    bool headless = true;
+    double adSeconds = 2.0;       // how long an ad shows before it closes itself
+    bool adPays = false;          // a rewarded ad says it paid
+    std::function<void()> afterBoot;   // once the kit has booted the game
+
+    std::string LogPath() const { return out + "/" + log; }
+    std::string Log() const { return ReadFile(LogPath()); }
+};
+
+// RunApp's exit code for the run.
+inline int RunScript(const Run& r) {
+    engine::AppOptions o;
+    o.headless = r.headless;
+    o.dataDir = r.dataDir;
+    o.seed = r.seed;
+    o.seedSet = true;
+    o.script = r.script;
+    o.logFile = r.LogPath();
+    return engine::RunApp(o, [&r](engine::Engine& e) {
+        json quick = {{"autoClose", true}, {"loadLatency", 0.3}, {"duration", r.adSeconds}};
+        if (r.adPays) quick["reward"] = true;
+        sdk::MediationSdk::SetScript({{"mediation", {{"initDelay", 0.0}, {"interstitial", quick}, {"rewarded", quick}}}});
+        if (!kit::Boot(e)) return false;
+        if (r.afterBoot) r.afterBoot();
+        return true;
+    });
+}
+
+// Each screenshot out/<name>.png is a PNG of the game's portrait size.
+inline void ExpectScreenshots(const std::string& out, std::initializer_list<const char*> names, int width = 576, int height = 1244) {
+    for (const char* shot : names) {
+        int w = 0, h = 0;
+        EXPECT_TRUE(PngSize(out + "/" + shot + ".png", w, h)) << shot;
+        EXPECT_EQ(w, width) << shot;
+        EXPECT_EQ(h, height) << shot;
+    }
 }
 
 // The scene dump: objects by path.

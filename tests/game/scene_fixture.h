@@ -1,9 +1,11 @@
 #pragma once
-// A small playable scene for the grenade, missile and on-foot cop tests: the
-// kit hub (sounds), Game with its trash and effects, the player with a car and
-// a helicopter (each with its return collider and Protester), the joystick,
-// the on-foot cop from its shipped template, and the camera rig. Levels with
-// their crowds are built per test from JSON.
+// A small playable scene for the squad, crowd, weapon and on-foot cop tests:
+// the kit hub (sounds), Game with its trash, effects and in-game screen (with
+// its joystick), the player with a car and a helicopter (each with its spawn
+// point and its return collider holding a Protester of no crowd), the spawner,
+// the on-foot cop from its shipped template and the camera rig. Levels,
+// crowds, pickups and unit templates are built per test from JSON. The same
+// fixture also launches the shipped game on Map0 for the end-to-end tests.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,16 +13,20 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/animator.h"
+#include "engine/camera/virtual_camera.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/data/template.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/joystick.h"
-#include "engine/camera/virtual_camera.h"
 #include "game/cam.h"
+#include "game/cop.h"
 #include "game/cop_player.h"
+#include "game/cop_spawner.h"
 #include "game/crowd.h"
+#include "game/data_manager.h"
 #include "game/game.h"
 #include "game/grenade.h"
 #include "game/heli_controller.h"
@@ -30,10 +36,12 @@
 #include "game/protester.h"
 #include "game/rocket.h"
 #include "game/weapon_blast.h"
+#include "kit/boot.h"
 #include "kit/qx_bootstrapper.h"
+#include "screens/menu_game.h"
 #include "squad_harness.h"
 
-namespace weapons_test {
+namespace game_test {
 
 using nlohmann::json;
 using engine::Vector3;
@@ -41,7 +49,7 @@ using engine::Vector3;
 inline json V3(float x, float y, float z) { return json::array({x, y, z}); }
 
 // A protester standing at `pos` (local to its parent), on the weapons' target
-// layer 10.
+// layer 10 as the shipped ones are.
 inline json ProtesterJson(const std::string& name, json pos, json fields = json::object()) {
     json p = {{"type", "Protester"}};
     p.update(fields);
@@ -61,6 +69,27 @@ inline json CrowdJson(const std::string& name, json pos, float radius, json prot
             {"components", json::array({{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", radius}},
                                         {{"type", "Crowd"}, {"indicator", name + "/Indicator"}, {"groundIndicator", name + "/Ring"}}})},
             {"children", children}};
+}
+
+// A road pickup trigger adding `count` units.
+inline json PickupJson(const std::string& name, json pos, int count) {
+    return {{"name", name},
+            {"transform", {{"position", pos}}},
+            {"components", json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", V3(3, 2, 3)}},
+                                        {{"type", "BonusCop"}, {"additionalCop", count}, {"model", name + "/Model"}, {"rotateModel", true},
+                                         {"textPos", name + "/Text"}}})},
+            {"children", json::array({{{"name", "Model"}}, {{"name", "Text"}, {"transform", {{"position", V3(0, 2, 0)}}}}})}};
+}
+
+// A unit template: kinematic body, capsule, steering pointer.
+inline json UnitJson(const std::string& name, json fields = json::object()) {
+    json cop = {{"type", "Cop"}, {"speed", 0.1}, {"stopDistance", 1.5}, {"aiSteer", "Steer"}, {"lerpValue", 20}, {"unitName", name}};
+    cop.update(fields);
+    return {{"name", name},
+            {"components", json::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                                        {{"type", "CapsuleCollider"}, {"radius", 0.4}, {"height", 1.8}, {"center", V3(0, 0.9f, 0)}},
+                                        cop})},
+            {"children", json::array({{{"name", "Steer"}, {"transform", {{"position", V3(0, 1, 0)}}}}})}};
 }
 
 // A wide static floor at height 0.
@@ -132,27 +161,28 @@ inline json SceneJson() {
                      {"components", json::array({{{"type", "Cam"}, {"vCamCar", "Cam/Car"}, {"vCamHelicopter", "Cam/Heli"}, {"vCamCarZoom", "Cam/CarZoom"},
                                                   {"vCamHeliZoom", "Cam/HeliZoom"}, {"vCamPlayer", "Cam/OnFoot"}}})},
                      {"children", vcams}});
-    return {{"scene", "WeaponsTest"}, {"roots", roots}};
+    return {{"scene", "GameSceneTest"}, {"roots", roots}};
 }
 
-class WeaponsTest : public squad_test::EngineTest {
+class GameSceneTest : public squad_test::EngineTest {
 protected:
-    // Hub, scene and first frame (Game enters Home; no level of its own).
+    // Hub, scene and first frame (Game enters Home; no level of its own). A
+    // template that fails to build or any error logged on the way fails the test.
     void Boot() {
         Start(squad_test::SourceResources());
         QXBootstrapper::ExecuteQXManager();
         engine::LogCapture log;
         bool loaded = LoadSceneJson(SceneJson());
         for (auto& l : log.Lines())
-            if (l.level == engine::LogLevel::Error) ADD_FAILURE() << l.text;
+            if (l.level == engine::LogLevel::Error || l.text.rfind("Template", 0) == 0) ADD_FAILURE() << l.text;
         ASSERT_TRUE(loaded);
         eng().Frame();
     }
-    // Instantiates a level under Game and runs its first frame.
-    // The level's first frame chooses the vehicle and puts the player back in it.
+    // Instantiates a level under Game and runs its first frame, which chooses
+    // the vehicle and puts the player back in it.
     Map* Level(json children = json::array(), bool heli = false) {
         engine::LogCapture log;
-        engine::GameObject* go = Spawn(LevelJson(std::move(children), heli), game()->gameObject()->transform());
+        engine::GameObject* go = Spawn(LevelJson(std::move(children), heli), game()->transform());
         if (!go) {
             for (auto& l : log.Lines()) ADD_FAILURE() << l.text;
             return nullptr;
@@ -163,16 +193,68 @@ protected:
         return m;
     }
     void Play() { game()->SetState(Game::States::Playing); }
+    // Boot, the level, Playing, and the car driven to `at` (a crowd's zone).
+    void PlayAt(json level, const Vector3& at) {
+        Boot();
+        if (HasFatalFailure()) return;
+        Level(std::move(level));
+        Play();
+        DriveTo(at);
+    }
+    // The shipped game launched on saved level 1 (Map0), Home, then Playing
+    // (the Play button's action). `render`: with the offscreen renderer.
+    void LaunchShipped(bool render = false) {
+        Start({}, false, render);
+        ASSERT_TRUE(kit::Boot(eng()));
+        eng().Frames(2);
+        ASSERT_EQ(game()->state(), Game::States::Home);
+        ASSERT_NE(game()->map(), nullptr);
+        ASSERT_EQ(game()->map()->gameObject()->name, "Map0");
+        Play();
+        eng().Frame();
+    }
 
     Game* game() { return QXBehaviour::GAME.Get(); }
     Player* player() { return QXBehaviour::PLAYER.Get(); }
+    CopSpawner* spawner() { return player()->copSpawner.Get(); }
     engine::GameObject* car() { return player()->car.Get(); }
     engine::GameObject* heli() { return player()->helicopter.Get(); }
     CopPlayer* cop() { return player()->cop.Get(); }
     engine::VirtualJoystick* stick() { return player()->joystick.Get(); }
+    MenuGame* menu() { return dynamic_cast<MenuGame*>(game()->menuGame.Get()); }
+    // Objects by their path from the scene root ("Game/TestLevel/Crowd/P0").
     engine::GameObject* Find(const std::string& path) { return world().Find(path); }
     Crowd* CrowdAt(const std::string& path) { return Find(path)->GetComponent<Crowd>(); }
     Protester* ProtesterAt(const std::string& path) { return Find(path)->GetComponent<Protester>(); }
+    // The car's zoomed camera is live.
+    bool Zoomed() { return Find("Cam/CarZoom")->activeSelf(); }
+    // The virtual camera that has the chosen priority: "car", "heli", "foot" or "".
+    std::string Followed() {
+        Cam* c = QXBehaviour::CAM.Get();
+        if (c->vCamCar->priority == Cam::kChosenPriority) return "car";
+        if (c->vCamHelicopter->priority == Cam::kChosenPriority) return "heli";
+        if (c->vCamPlayer->priority == Cam::kChosenPriority) return "foot";
+        return "";
+    }
+
+    // Teleports the car and lets a few physics steps report the contacts.
+    void DriveTo(const Vector3& p) {
+        car()->transform()->SetPosition(p);
+        eng().Frames(3);
+    }
+    void Reserve(int n) {
+        spawner()->copNumber = n;
+        spawner()->totalCopNumber = n;
+    }
+    std::shared_ptr<engine::Template> UnitTemplate(const std::string& name, json fields = json::object()) {
+        return engine::Template::FromJson(UnitJson(name, std::move(fields)), name);
+    }
+    // Deploys one unit and runs its first frame.
+    Cop* Deploy(const std::shared_ptr<engine::Template>& tpl) {
+        engine::GameObject* u = spawner()->SpawnCop(tpl);
+        eng().Frame();
+        return u ? u->GetComponent<Cop>() : nullptr;
+    }
 
     // A projectile as the weapon button makes it, aimed at a chosen target.
     template <class P> P* Fire(const std::shared_ptr<engine::Template>& tpl, const Vector3& at, engine::Transform* target) {
@@ -186,15 +268,6 @@ protected:
         HeliController* h = player()->heliController.Get();
         return Fire<Rocket>(h->Missile, h->MissileLauncher->transform()->position(), target);
     }
-    // The virtual camera that has the chosen priority: "car", "heli", "foot" or "".
-    std::string Followed() {
-        Cam* c = QXBehaviour::CAM.Get();
-        if (c->vCamCar->priority == Cam::kChosenPriority) return "car";
-        if (c->vCamHelicopter->priority == Cam::kChosenPriority) return "heli";
-        if (c->vCamPlayer->priority == Cam::kChosenPriority) return "foot";
-        return "";
-    }
-
     // Explosion objects of the level.
     std::vector<engine::GameObject*> Explosions() {
         std::vector<engine::GameObject*> out;
@@ -208,30 +281,11 @@ protected:
         go->transform()->SetPosition(pos);
         return go;
     }
-
-    // Plays of exactly this clip.
-    int PlaysNamed(const std::string& clip) {
-        int n = 0;
-        for (auto& p : Plays()) n += p.clip == clip;
-        return n;
-    }
-    int PlaysOf(const std::string& prefix) {
-        int n = 0;
-        for (auto& p : Plays()) n += p.clip.rfind(prefix, 0) == 0;
-        return n;
-    }
-    std::vector<engine::AudioPlay> PlaysWith(const std::string& prefix) {
-        std::vector<engine::AudioPlay> out;
-        for (auto& p : Plays())
-            if (p.clip.rfind(prefix, 0) == 0) out.push_back(p);
-        return out;
-    }
-    std::vector<std::string> ClipNames() {
-        std::vector<std::string> out;
-        for (auto& p : Plays()) out.push_back(p.clip);
-        return out;
-    }
 };
+
+// The squad and crowd cases and the weapon cases keep their own suite names.
+using SquadTest = GameSceneTest;
+using WeaponsTest = GameSceneTest;
 
 inline ::testing::AssertionResult Near(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
     if (glm::length(a - b) <= eps) return ::testing::AssertionSuccess();
@@ -239,4 +293,4 @@ inline ::testing::AssertionResult Near(const Vector3& a, const Vector3& b, float
                                          << b.z << ")";
 }
 
-} // namespace weapons_test
+} // namespace game_test
