@@ -33,7 +33,8 @@ void AdsManager::Reflect(engine::TypeBuilder<AdsManager>& t) {
         .Field("rewardedResetDelayOverride", &AdsManager::rewardedResetDelayOverride)
         .Method("LoadInterstitial", &AdsManager::LoadInterstitial)
         .Method("LoadRewardedAd", &AdsManager::LoadRewardedAd)
-        .Method("_ShowInterstitial", &AdsManager::_ShowInterstitial);
+        .Method("_ShowInterstitial", &AdsManager::_ShowInterstitial)
+        .Method("DisplayGDPR", &AdsManager::DisplayGDPR);
 }
 
 QXConfig* AdsManager::Config() const {

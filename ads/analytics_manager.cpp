@@ -241,7 +241,7 @@ void AnalyticsManager::SessionEnd() {
     s.fps_ads = static_cast<int>(GetFpsAds());
     s.fps_no_ads = static_cast<int>(GetFpsNoAds());
     s.app_tracking_status = AdsManager::GetAppTrackingStatus();
-    s.push_notif_status = "";
+    s.push_notif_status = "";   // this game asks for no push permission, so it has no status
     if (!s.games.empty() && s.games.back().playtime == 0) s.games.back().playtime = GetPlaytime(_gamePlaytime);
     if (hub && hub->requestManager) hub->requestManager->SendPost(GetUrlEmpty("session"), GetAppJson());
     DebugSession();

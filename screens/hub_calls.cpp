@@ -23,7 +23,8 @@ bool CallHubManager(const std::string& manager, const std::string& method, bool 
         report("no kit hub");
         return false;
     }
-    for (auto& c : hub->gameObject()->Components()) {
+    // Managers sit on the hub or on its children (the settings panel has its own object).
+    for (auto* c : hub->gameObject()->GetComponentsInChildren<engine::Component>(true)) {
         if (c->TypeName() != manager) continue;
         if (c->CallMethod(method)) return true;
         report("the manager has no such method");

@@ -9,6 +9,7 @@
 #include "screens/hub_calls.h"
 #include "screens/menu_team.h"
 #include "screens/screen_ads.h"
+#include "settings/notification_managers.h"
 
 void MenuHome::Reflect(engine::TypeBuilder<MenuHome>& t) {
     t.Field("bPlay", &MenuHome::bPlay)
@@ -68,7 +69,7 @@ void MenuHome::LateUpdate() {
     QXManager* hub = QXMANAGER.Get();
     AdsManager* ads = hub ? hub->adsManager.Get() : nullptr;
     if (ads && ads->IsInterstitialOrRewardedVisible()) return;
-    screens::CallHubManager("NoInternetManager", "CheckInternet", /*quietWhenMissing=*/true);
+    if (hub && hub->noInternetManager) hub->noInternetManager->CheckInternet();
 }
 
 ENGINE_REGISTER_COMPONENT(MenuHome, AMenu)

@@ -15,6 +15,7 @@ python3 tools/gen_levels.py --out "$out" > /dev/null
 python3 tools/gen_squad_content.py --out "$out" > /dev/null
 python3 tools/gen_screens.py --out "$out" > /dev/null
 python3 tools/gen_progression.py --out "$out" > /dev/null
+python3 tools/gen_prompts.py --out "$out" > /dev/null
 
 status=0
 count=0

@@ -42,6 +42,13 @@ void I18nResourcesManager::Awake() {
     }
 }
 
+std::vector<std::string> I18nResourcesManager::Languages() const {
+    std::vector<std::string> out;
+    for (auto& code : order_)
+        if (i18ns.count(code)) out.push_back(code);
+    return out;
+}
+
 const I18nResourcesManager::Table* I18nResourcesManager::GetStrings(const std::string& lang) const {
     auto it = i18ns.find(lang);
     return it == i18ns.end() ? nullptr : &it->second;

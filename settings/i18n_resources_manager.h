@@ -21,7 +21,7 @@ public:
     std::map<std::string, Table> i18ns;
 
     // Codes in the order their tables were loaded; the language list follows it.
-    const std::vector<std::string>& Languages() const { return order_; }
+    std::vector<std::string> Languages() const;
     const Table* GetStrings(const std::string& lang) const;
     std::string GetString(const std::string& key, const std::string& lang, const engine::Object* debugObject = nullptr) const;
     std::shared_ptr<engine::Sprite> GetSprite(const std::string& lang) const;

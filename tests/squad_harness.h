@@ -13,12 +13,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/input.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/core/log.h"
 #include "engine/data/template.h"
 #include "engine/device/device.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/screen.h"
 #include "kit/boot.h"
 #include "kit/qx_bootstrapper.h"
 #include "kit/qx_manager.h"
@@ -43,13 +45,31 @@ inline std::string LayerResources() {
         std::ifstream(src + "/QXManager.json") >> hub;
         auto& reg = engine::ComponentRegistry::Get();
         bool dropped = false;
+        // A whole tree is known when every component in it, and in the
+        // templates it names, is registered here.
+        std::function<bool(const nlohmann::json&)> allKnown = [&](const nlohmann::json& node) {
+            if (node.contains("template")) {
+                nlohmann::json t = nlohmann::json::parse(std::ifstream(src + "/" + node["template"].get<std::string>() + ".json"), nullptr, false);
+                if (t.is_object() && !allKnown(t)) return false;
+            }
+            for (auto& c : node.value("components", nlohmann::json::array()))
+                if (!reg.Find(c.value("type", ""))) return false;
+            for (auto& child : node.value("children", nlohmann::json::array()))
+                if (!allKnown(child)) return false;
+            return true;
+        };
+        // A node stays when its own components and the template it names are
+        // known; its children are looked at one by one.
+        auto selfKnown = [&](const nlohmann::json& node) {
+            nlohmann::json self = node;
+            self.erase("children");
+            return allKnown(self);
+        };
         std::function<void(nlohmann::json&)> keepKnown = [&](nlohmann::json& node) {
             if (!node.contains("children")) return;
             nlohmann::json kept = nlohmann::json::array();
             for (auto& child : node["children"]) {
-                bool known = true;
-                for (auto& c : child.value("components", nlohmann::json::array())) known = known && reg.Find(c.value("type", ""));
-                if (!known) {
+                if (!selfKnown(child)) {
                     dropped = true;
                     continue;
                 }
@@ -139,6 +159,21 @@ protected:
     std::unique_ptr<TempDir> data_ = std::make_unique<TempDir>("squad-data");
     std::unique_ptr<engine::Engine> engine_;
 };
+
+// A finger down and up on the element's centre, one frame each, through the
+// event system.
+inline bool TapOn(engine::Engine& e, engine::Component* c) {
+    engine::Vector2 p;
+    if (!c || !engine::ui::ScreenCenterOf(c->gameObject(), p)) {
+        ADD_FAILURE() << "not on screen";
+        return false;
+    }
+    engine::Input::PointerDown(p.x, p.y);
+    e.Frame();
+    engine::Input::PointerUp(p.x, p.y);
+    e.Frame();
+    return true;
+}
 
 // Every object named `name`, survivors and scene.
 inline int CountObjects(engine::World& w, const std::string& name) {

@@ -509,6 +509,77 @@ def menu_upgrade():
     ], active=False)
 
 
+# ---------------------------------------------------------------------------
+# Settings panel (on the kit hub) and its language entry
+# ---------------------------------------------------------------------------
+
+def switch_button(name, icon, caption, x):
+    """A round switch of the settings panel; its image carries the on/off tint."""
+    return node(name, [rect(pos=(x, 0), size=(220, 220)), image("Sprites/UI/Buttons/CircleBlue", raycast=True), button()], [
+        node("Icon", [rect(size=(140, 140)), image(icon)]),
+        label("Caption", caption, 44, rect((0.5, 0), (0, -40), (300, 70)), tr=True, outline=4),
+    ])
+
+
+def lang_selector(path=""):
+    return node("LangSelector", [rect(size=(240, 168)), image("Sprites/I18n/EN", raycast=True), button(),
+                                 {"type": "LangSelector", "bLang": path, "icon": path}])
+
+
+def standalone_lang_selector():
+    return lang_selector()
+
+
+def settings_panel():
+    return node("SettingManager", [
+        stretch(),
+        {"type": "Canvas", "sortingOrder": 40},
+        {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1248, 2688],
+         "matchWidthOrHeight": 0},
+        {"type": "SettingManager", "content": "Content", "bClose": "Content/Window/bClose",
+         "bCloseBlackBG": "Content/bCloseBlackBG", "bDataPrivacy": "Content/Window/bDataPrivacy",
+         "bSoundEffect": "Content/Window/panelBts/bSoundEffect", "bSoundMusic": "Content/Window/panelBts/bSoundMusic",
+         "bVibration": "Content/Window/panelBts/bVibration", "panelBts": "Content/Window/panelBts",
+         "bLang": "Content/Window/panelBts/bLang", "langsContent": "Content/Langs",
+         "langSelectors": ["Content/Langs/LangSelector"], "tVersion": "Content/Window/tVersion",
+         "bVersion": "Content/Window/tVersion", "pfLangSelector": "UI/LangSelector"},
+    ], [
+        node("Content", [stretch()], [
+            node("bCloseBlackBG", [stretch(), image(color=[0, 0, 0, 0.6], raycast=True), button()]),
+            node("Window", [rect(pos=(0, 60), size=(1080, 1400)),
+                            image("Sprites/UI/Panel", imageType="Sliced", raycast=True)], [
+                label("Title", "SETTINGS", 110, rect((0.5, 1), (0, -120), (900, 150)), tr=True, outline=8,
+                      color=[1, 0.85, 0.25, 1]),
+                node("bClose", [rect((1, 1), (-30, -30), (170, 170), pivot=(1, 1)),
+                                image("Sprites/UI/Buttons/ButtonClose", raycast=True), button()]),
+                node("panelBts", [rect((0.5, 1), (0, -470), (1000, 300))], [
+                    switch_button("bSoundEffect", "Sprites/Icons/SoundOn", "SOUND", -360),
+                    switch_button("bSoundMusic", "Sprites/Icons/MusicOn", "MUSIC", -120),
+                    switch_button("bVibration", "Sprites/Icons/VibrationOn", "VIBRATION", 120),
+                    node("bLang", [rect(pos=(360, 0), size=(220, 154)), image("Sprites/I18n/EN", raycast=True),
+                                   button()], [
+                        label("Caption", "LANGUAGE", 44, rect((0.5, 0), (0, -73), (300, 70)), tr=True, outline=4),
+                    ]),
+                ]),
+                node("bDataPrivacy", [rect((0.5, 0), (0, 420), (760, 190)),
+                                      image("Sprites/UI/Buttons/ButtonBlue", raycast=True, imageType="Sliced"),
+                                      button()], [
+                    node("Icon", [rect((0, 0.5), (90, 6), (110, 110)), image("Sprites/Icons/Privacy")]),
+                    label("Label", "DATA PRIVACY", 64, rect(pos=(50, 8), size=(560, 120)), tr=True, outline=6),
+                ]),
+                node("tVersion", [rect((0.5, 0), (0, 120), (900, 110)),
+                                  dict(text("v", 46, outline=0, shadow=False), raycastTarget=True,
+                                       color=[0.85, 0.88, 1, 1]), button()]),
+            ]),
+            node("Langs", [rect(pos=(0, 60), size=(1000, 760)),
+                           image("Sprites/UI/PanelDark", imageType="Sliced", raycast=True),
+                           {"type": "GridLayoutGroup", "cellSize": [240, 168], "spacing": 30,
+                            "childAlignment": "MiddleCenter", "constraintCount": 3}],
+                 [lang_selector("Content/Langs/LangSelector")], active=False),
+        ], active=False),
+    ])
+
+
 def dump(n, depth=0):
     """One line per component, children indented: readable and diff-friendly."""
     pad = "  " * depth
@@ -535,7 +606,7 @@ def main():
         DEST = os.path.join(out, "Screens")
     os.makedirs(DEST, exist_ok=True)
     for name, build in (("MenuHome", menu_home), ("MenuGame", menu_game), ("MenuWin", menu_win),
-                        ("MenuLose", menu_lose), ("MenuUpgrade", menu_upgrade)):
+                        ("MenuLose", menu_lose), ("MenuUpgrade", menu_upgrade), ("SettingsPanel", settings_panel)):
         path = os.path.join(DEST, name + ".json")
         with open(path, "w") as f:
             f.write(dump(dict({"comment": MARKER}, **build())) + "\n")
@@ -547,7 +618,7 @@ def write_ui_templates():
     """Pieces the screens instantiate at run time, under UI/ of the resource root."""
     dest = os.path.join(os.path.dirname(DEST), "UI")
     os.makedirs(dest, exist_ok=True)
-    for name, build in (("BonusButton", bonus_button),):
+    for name, build in (("BonusButton", bonus_button), ("LangSelector", standalone_lang_selector)):
         path = os.path.join(dest, name + ".json")
         with open(path, "w") as f:
             f.write(dump(dict({"comment": MARKER}, **build())) + "\n")

@@ -69,7 +69,7 @@ TEST_F(GameTest, FirstFrameEntersHomeAndBuildsTheSavedLevel) {
         EXPECT_EQ(g->state(), States::Home);
         EXPECT_EQ(LevelName(), c.map);
         EXPECT_EQ(g->map(), Levels()[0]);
-        EXPECT_EQ(dynamic_cast<QXRatePopup*>(g->ratePopup.Get())->showRequests(), c.ratePrompts);
+        EXPECT_EQ(Shown(g->ratePopup.Get()), c.ratePrompts == 1) << "the rating prompt is offered from level 3";
         EXPECT_TRUE(Shown(g->menuHome.Get()));
         EXPECT_FALSE(Shown(g->menuGame.Get()));
         EXPECT_FALSE(Shown(g->menuLose.Get()));
@@ -371,7 +371,7 @@ TEST_F(BrokenDataTest, HomeStillRunsWithoutHubLevelTemplatesOrACount) {
         // The rigs, the screens and the interface the scene is made of.
         for (const char* f : {"Player", "Cam", "UI", "City", "Materials", "Sprites/UI", "Sprites/World", "Sprites/Icons", "Sprites/Units", "Sprites/Upgrades", "Screens", "Showcase", "Crowds", "Pickups", "Protesters", "Animators", "Units", "Effects", "Weapons",
                               "Sounds/Vehicle", "Bonuses", "Chests",
-                              "Sprites/Skins"})
+                              "Sprites/Skins", "Sprites/I18n", "I18n", "I18nBase"})
             CopyShippedFolder(res, f);
         if (c.hub)
             for (const char* f : {"QXManager.json", "QXConfigData.json", "Kit/SoundElement.json"}) CopyShipped(res, f);

@@ -92,14 +92,18 @@ TEST_F(NavigationTest, UpgradesReplacesTheHomeScreenAndTeamOpensOverIt) {
     EXPECT_TRUE(Shown(home));
 }
 
-TEST_F(NavigationTest, SettingsWithoutASettingsPanelIsReportedNotACrash) {
+TEST_F(NavigationTest, SettingsOpensTheHubsSettingsPanel) {
     Launch();
     engine::LogCapture cap;
+    engine::GameObject* content = nullptr;
+    for (auto* go : world().AllObjects())
+        if (go->name == "Content" && go->transform()->parent() && go->transform()->parent()->gameObject()->name == "SettingManager")
+            content = go;
+    ASSERT_NE(content, nullptr);
+    EXPECT_FALSE(content->activeSelf());
     ASSERT_TRUE(Tap(menuHome()->bSetting.Get()));
-    ASSERT_TRUE(Tap(menuHome()->bSetting.Get()));
-    int lines = 0;
-    for (auto& l : cap.Lines()) lines += l.text.find("Screens: cannot call SettingManager.Show") != std::string::npos;
-    EXPECT_EQ(lines, 1) << "reported once";
+    EXPECT_TRUE(content->activeSelf());
+    EXPECT_FALSE(cap.ContainsSubstring("Screens: cannot call SettingManager.Show"));
     EXPECT_TRUE(Shown(menuHome()));
 }
 

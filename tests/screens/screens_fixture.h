@@ -26,6 +26,7 @@
 #include "screens/menu_lose.h"
 #include "screens/menu_win.h"
 #include "sdk/mediation_sdk.h"
+#include "settings/qx_rate_popup.h"
 #include "squad_harness.h"
 
 namespace screens_test {
@@ -47,6 +48,9 @@ public:
                        {"banner", {{"loadLatency", 0.2}}}};
         script.merge_patch(mediationPatch);
         sdk::MediationSdk::SetScript({{"mediation", script}});
+        // A player who has rated already: from level 3 on the prompt would
+        // otherwise cover the home screen.
+        QXRatePopup::SetRatePopupDone(true);
         EXPECT_TRUE(kit::Boot(eng()));
         eng().Frame();
         return game();
@@ -73,18 +77,7 @@ public:
     }
 
     // A finger down and up on the element's centre, one frame each.
-    bool Tap(engine::Component* c) {
-        engine::Vector2 p;
-        if (!c || !engine::ui::ScreenCenterOf(c->gameObject(), p)) {
-            ADD_FAILURE() << "not on screen";
-            return false;
-        }
-        engine::Input::PointerDown(p.x, p.y);
-        eng().Frame();
-        engine::Input::PointerUp(p.x, p.y);
-        eng().Frame();
-        return true;
-    }
+    bool Tap(engine::Component* c) { return squad_test::TapOn(eng(), c); }
 
     static bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
     static bool Shown(const engine::GameObject* go) { return go && go->activeInHierarchy(); }
