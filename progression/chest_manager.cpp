@@ -1,5 +1,7 @@
 #include "progression/chest_manager.h"
 
+#include "screens/hub_calls.h"
+
 #include "engine/anim/animator.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/core/log.h"
@@ -234,7 +236,7 @@ void ChestManager::CheckShowVideo() {
 }
 
 void ChestManager::SetButtonNext(bool next) {
-    if (_nextText) _nextText->SetText(next ? "NEXT" : "NO THANKS");
+    if (_nextText) _nextText->SetText(screens::Translate(next ? "NEXT" : "NO THANKS", _nextText.Get()));
     SetButtonAlpha(_nextButton.Get(), next ? 1.f : 0.f);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "game/qx_behaviour.h"
 #include "kit/qx_manager.h"
+#include "settings/i18n_manager.h"
 
 namespace screens {
 
@@ -32,6 +33,13 @@ bool CallHubManager(const std::string& manager, const std::string& method, bool 
     }
     report("the hub carries no such manager");
     return false;
+}
+
+std::string Translate(const std::string& key, const engine::Object* debugObject) {
+    QXManager* hub = QXBehaviour::QXMANAGER.Get();
+    if (!hub) hub = QXManager::instance.Get();
+    I18nManager* i18n = hub ? hub->i18nManager.Get() : nullptr;
+    return i18n ? i18n->GetString(key, debugObject) : key;
 }
 
 } // namespace screens

@@ -1,5 +1,7 @@
 #include "screens/menu_upgrade.h"
 
+#include "screens/hub_calls.h"
+
 #include <algorithm>
 
 #include "engine/core/log.h"
@@ -149,17 +151,17 @@ bool MenuUpgrade::IsLocked(int index) const {
 
 void MenuUpgrade::SetUpUnlockButton() {
     if (IsLocked(_currentIndex)) {
-        if (tUnlock) tUnlock->SetText("UNLOCK");
+        if (tUnlock) tUnlock->SetText(screens::Translate("UNLOCK", tUnlock.Get()));
         Interactable(bUnlock, true);
         Show(unlockIcon.Get(), true);
     } else if (Game* g = GAME.Get(); g && g->AbTeamUpgrade()) {
-        if (tUnlock) tUnlock->SetText("ADD");
+        if (tUnlock) tUnlock->SetText(screens::Translate("ADD", tUnlock.Get()));
         Interactable(bUnlock, std::find(IDSlot.begin(), IDSlot.end(), -1) != IDSlot.end());
         CheckIfAlreadyExist();
         CheckTeam();
         Show(unlockIcon.Get(), false);
     } else {
-        if (tUnlock) tUnlock->SetText("MAXED !");
+        if (tUnlock) tUnlock->SetText(screens::Translate("MAXED !", tUnlock.Get()));
         Interactable(bUnlock, false);
         Show(unlockIcon.Get(), false);
     }
@@ -168,7 +170,7 @@ void MenuUpgrade::SetUpUnlockButton() {
 
 void MenuUpgrade::CheckIfAlreadyExist() {
     if (std::find(IDSlot.begin(), IDSlot.end(), _currentIndex) != IDSlot.end()) {
-        if (tUnlock) tUnlock->SetText("ADDED");
+        if (tUnlock) tUnlock->SetText(screens::Translate("ADDED", tUnlock.Get()));
         Show(CheckIcon.Get(), true);
         Interactable(bUnlock, false);
     } else {

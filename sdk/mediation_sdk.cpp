@@ -150,7 +150,7 @@ public:
     void OnBeginFrame() override {
         Step();
         // A displayed ad owns the screen: taps on it never reach the game below.
-        engine::Input::SetModal(showing_.active && showing_.displayed);
+        engine::Input::SetModal((showing_.active && showing_.displayed) || debuggerShown_);
     }
     void OnInput() override { HandlePointer(); }
     void OnShutdown() override { Stop(); }
@@ -608,8 +608,56 @@ public:
         }
         return sc;
     }
+    // ----- the mediation debugger: one row per ad unit, coloured by its state -----
+    void ShowDebugger() {
+        Record("call", "ShowMediationDebugger", OJson::object());
+        debuggerShown_ = true;
+        debuggerPressOnClose_ = false;
+    }
+    void CloseDebugger() {
+        OJson a = OJson::object();
+        if (!debuggerShown_) a["ignored"] = "the mediation debugger is not shown";
+        Record("call", "CloseMediationDebugger", a);
+        debuggerShown_ = false;
+    }
+    void HandleDebuggerPointer(const Layout& l) {
+        for (const auto& e : engine::Input::RawFrameEvents()) {
+            if (e.kind == engine::InputEvent::PointerDown) debuggerPressOnClose_ = Inside(l.closeButton, e.position);
+            else if (e.kind == engine::InputEvent::PointerUp) {
+                if (debuggerPressOnClose_ && Inside(l.closeButton, e.position)) CloseDebugger();
+                debuggerPressOnClose_ = false;
+            }
+        }
+    }
+    void DrawDebugger(std::vector<engine::OverlayVertex>& v, const Layout& l, float w, float h) {
+        Quad(v, l.area, {0.96f, 0.96f, 0.97f, 1});
+        Quad(v, l.header, {0.2f, 0.24f, 0.32f, 1});
+        // Title placeholder ("Mediation Debugger").
+        Quad(v, {l.header.x + 0.04f * w, l.header.y + l.header.h * 0.4f, 0.55f * w, l.header.h * 0.2f}, {0.9f, 0.9f, 0.9f, 1});
+        // The SDK's own line: green once initialised.
+        float m = 0.04f * w, rowH = 0.055f * h, y = l.header.y + l.header.h + m;
+        engine::Color ok{0.2f, 0.7f, 0.3f, 1}, wait{0.95f, 0.65f, 0.15f, 1}, idle{0.75f, 0.75f, 0.78f, 1};
+        auto row = [&](const engine::Color& state) {
+            Quad(v, {m, y, w - 2 * m, rowH}, {1, 1, 1, 1});
+            Quad(v, {m + rowH * 0.25f, y + rowH * 0.25f, rowH * 0.5f, rowH * 0.5f}, state);
+            Quad(v, {m + rowH, y + rowH * 0.42f, (w - 2 * m) * 0.5f, rowH * 0.16f}, {0.35f, 0.37f, 0.42f, 1});
+            y += rowH + m * 0.4f;
+        };
+        row(initialized_ ? ok : wait);
+        for (auto& [k, u] : units_) row(u.phase == UnitState::Ready ? ok : u.phase == UnitState::Loading ? wait : idle);
+        const auto& c = l.closeButton;
+        Quad(v, c, {0.85f, 0.85f, 0.88f, 1});
+        float cm = c.w * 0.25f;
+        Bar(v, {c.x + cm, c.y + cm}, {c.x + c.w - cm, c.y + c.h - cm}, c.w * 0.1f, {0.1f, 0.1f, 0.1f, 1});
+        Bar(v, {c.x + c.w - cm, c.y + cm}, {c.x + cm, c.y + c.h - cm}, c.w * 0.1f, {0.1f, 0.1f, 0.1f, 1});
+    }
+
     void HandlePointer() {
         Layout l = ComputeLayout(width_, height_);
+        if (debuggerShown_ && !(showing_.active && showing_.displayed)) {
+            HandleDebuggerPointer(l);
+            return;
+        }
         for (const auto& e : engine::Input::RawFrameEvents()) {
             if (showing_.active && showing_.displayed) {
                 if (e.kind == engine::InputEvent::PointerDown) {
@@ -711,6 +759,7 @@ public:
                 Quad(v, l.rewardBand, band);
             }
         }
+        if (debuggerShown_ && !(showing_.active && showing_.displayed)) DrawDebugger(v, l, w, h);
         if (!v.empty()) sink.DrawTriangles(nullptr, v.data(), v.size(), nullptr);
     }
 
@@ -795,6 +844,8 @@ public:
     std::vector<Pending> pending_;
     uint64_t nextSeq_ = 1;
     Showing showing_;
+    bool debuggerShown_ = false;
+    bool debuggerPressOnClose_ = false;
     int64_t showFrame_ = 0;
     int overlayToken_ = 0;
 
@@ -956,6 +1007,16 @@ void MediationSdk::CloseAd() {
 }
 void MediationSdk::ClickAd() {
     if (auto* s = Sys("ClickAd")) s->ClickAd();
+}
+void MediationSdk::ShowMediationDebugger() {
+    if (auto* s = Sys("ShowMediationDebugger")) s->ShowDebugger();
+}
+bool MediationSdk::IsMediationDebuggerShown() {
+    auto* s = Sys(nullptr);
+    return s && s->debuggerShown_;
+}
+void MediationSdk::CloseMediationDebugger() {
+    if (auto* s = Sys("CloseMediationDebugger")) s->CloseDebugger();
 }
 
 void MediationSdk::ShowCmpForExistingUser(std::function<void(const std::string& error)> onCompleted) {

@@ -161,6 +161,13 @@ public:
     static void CloseAd();
     static void ClickAd();
 
+    // The mediation debugger: a full-screen list of the SDK and its ad units
+    // (green ready, orange loading, grey idle) with a close button in the top
+    // right corner; it takes every tap while shown.
+    static void ShowMediationDebugger();
+    static bool IsMediationDebuggerShown();
+    static void CloseMediationDebugger();
+
     // Scripting and records.
     static void SetScript(const Json& script);   // the whole file's form, or just the "mediation" section
     static const Json& Script();

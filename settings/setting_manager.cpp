@@ -10,7 +10,10 @@
 #include "kit/sound_manager.h"
 #include "settings/i18n_manager.h"
 #include "settings/i18n_resources_manager.h"
+#include "settings/hub_components.h"
 #include "settings/lang_selector.h"
+#include "settings/settings_debug_window.h"
+#include "settings/vibration_manager.h"
 
 namespace {
 QXManager* Hub() { return BaseManager::qxManager(); }
@@ -61,7 +64,7 @@ void SettingManager::Awake() {
 void SettingManager::OnVersionTap() {
     double now = engine::Time::unscaledTimeD();
     // The clock is a sum of frame deltas: a hair of rounding must not turn 0.3 s into a double tap.
-    if (now - _versionLastClick < DOUBLE_TAP - 1e-9 && debugWindow) debugWindow->SetActive(true);
+    if (now - _versionLastClick < DOUBLE_TAP - 1e-9 && debugWindow) debugWindow->gameObject()->SetActive(true);
     _versionLastClick = now;
 }
 
@@ -77,9 +80,8 @@ void SettingManager::Start() {
     if (bDataPrivacy)
         bDataPrivacy->onClick.AddListener(this, [] {
             // The ads layer sits beside this one; it is reached through the hub by name.
-            if (QXManager* hub = Hub())
-                for (auto* c : hub->gameObject()->GetComponentsInChildren<engine::Component>(true))
-                    if (c->TypeName() == "AdsManager") c->CallMethod("DisplayGDPR");
+            if (!settings::CallOnHub("AdsManager", "DisplayGDPR"))
+                engine::Log::Error("[QXManager.settingManager] no ads manager on the hub for the privacy entry");
         });
     if (bSoundEffect)
         bSoundEffect->onClick.AddListener(this, [this] {
@@ -95,9 +97,12 @@ void SettingManager::Start() {
     if (bVibration)
         bVibration->onClick.AddListener(this, [this] {
             if (Data()) Data()->ToggleVibration();
+            // The manager plays it only when vibration is now on.
+            if (VibrationManager* v = Hub() ? Hub()->vibrationManager.Get() : nullptr) v->LightImpact(0.03f, "");
             UpdateIHM();
         });
     UpdateIHM();
+    if (debugWindow) debugWindow->Init();
 }
 
 void SettingManager::Show() {
@@ -133,6 +138,8 @@ void SettingManager::InitLangs() {
             }
             langSelectors.emplace_back(entry);
         }
+        // Named by its code, so that a script or a test can pick one.
+        entry->gameObject()->name = "Lang" + code;
         entry->Init(code, onChoose);
     }
     if (bLang)

@@ -36,8 +36,8 @@ public:
     std::vector<engine::Ref<LangSelector>> langSelectors;
     engine::Ref<engine::Text> tVersion;
     engine::Ref<engine::Button> bVersion;
-    // The debug window's object, activated by the double tap.
-    engine::Ref<engine::GameObject> debugWindow;
+    // The debug window, whose object the double tap activates.
+    engine::Ref<SettingsDebugWindow> debugWindow;
     // Copies of the language entry for every language but English come from
     // this template (the entry in the panel serves English).
     std::shared_ptr<engine::Template> pfLangSelector;

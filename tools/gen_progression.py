@@ -105,6 +105,11 @@ def text(value, size, color=(1, 1, 1, 1), outline=6, raycast=False):
             "outlineColor": [0.07, 0.09, 0.2, 1], "outlineWidth": outline}
 
 
+def tr(value, size, *args, **kw):
+    """A translated label's components: its authored text is the key."""
+    return [text(value, size, *args, **kw), {"type": "I18nElement"}]
+
+
 def node(name, components, children=None, active=True, **extra):
     n = {"name": name}
     if not active:
@@ -144,7 +149,7 @@ def skin_menu(name, kind, tile, unlock):
             "_pfSkinButton": tile}
     kids = [
         node("Shade", [stretch(), image(color=[0.02, 0.03, 0.1, 0.7], raycast=True)]),
-        node("Title", [rect((0.5, 1), (0, -260), (1000, 140)), text("SKINS", 110, (1, 0.85, 0.25, 1), 8)]),
+        node("Title", [rect((0.5, 1), (0, -260), (1000, 140))] + tr("SKINS", 110, (1, 0.85, 0.25, 1), 8)),
         node("Panel", [rect(pos=(0, 60), size=(1120, 1500)), image("Sprites/UI/Panel", imageType="Sliced")], [
             node("Viewport", [rect(size=(1060, 1420)), {"type": "RectMask"}], [
                 node("Content", [rect((0, 1), (0, 0), (0, 0), pivot=(0.5, 0.5), anchor_max=(1, 1)),
@@ -154,7 +159,7 @@ def skin_menu(name, kind, tile, unlock):
         ]),
         node("bBack", [rect((0.5, 0), (-300 if unlock else 0, 380), (520, 180)),
                        image("Sprites/UI/Buttons/ButtonWide", raycast=True, imageType="Sliced"), {"type": "Button"}], [
-            node("Label", [rect(pos=(0, 8), size=(460, 120)), text("BACK", 80)]),
+            node("Label", [rect(pos=(0, 8), size=(460, 120))] + tr("BACK", 80)),
         ]),
     ]
     if unlock:
@@ -163,7 +168,7 @@ def skin_menu(name, kind, tile, unlock):
                                      image("Sprites/UI/Buttons/ButtonGreen", raycast=True, imageType="Sliced"),
                                      {"type": "Button"}], [
             node("Ad", [rect((0, 0.5), (80, 4), (100, 100)), image("Sprites/Icons/AdVideo")]),
-            node("Label", [rect(pos=(50, 8), size=(340, 120)), text("RANDOM", 64)]),
+            node("Label", [rect(pos=(50, 8), size=(340, 120))] + tr("RANDOM", 64)),
         ]))
     return node(name, [stretch(), comp], kids, active=False)
 
@@ -259,7 +264,7 @@ def chest_room():
         node("Blocker", [stretch(), {"type": "RaycastArea"}]),
         node("Top", [rect((0, 1), (0, 0), (0, 700), pivot=(0.5, 1), anchor_max=(1, 1)),
                      image(color=[0.04, 0.06, 0.18, 0.85])], [
-            node("Title", [rect((0.5, 1), (0, -170), (1100, 150)), text("OPEN A CHEST!", 110, (1, 0.85, 0.25, 1), 8)]),
+            node("Title", [rect((0.5, 1), (0, -170), (1100, 150))] + tr("OPEN A CHEST!", 110, (1, 0.85, 0.25, 1), 8)),
             node("Item", [rect((0.5, 1), (0, -460), (260, 260)), image("Sprites/Icons/Gem")]),
         ]),
         node("Buttons", [rect((0.5, 0), (0, 700), (1200, 340)),

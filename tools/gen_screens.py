@@ -126,7 +126,7 @@ def menu_home():
                       outline_color=[0.08, 0.33, 0.1, 1]),
             ]),
         ]),
-        label("Hint", "Clear every crowd with your squad!", 50, rect((0.5, 0), (0, 250), (1100, 90)), tr=True, outline=5),
+        label("Hint", "Clear every crowd with your squad!", 42, rect((0.5, 0), (0, 250), (1100, 90)), tr=True, outline=5),
         # Driven by their own screens; they open over the home screen.
         bonus_offer(),
         menu_team(),
@@ -450,7 +450,8 @@ def stat_row(kind, caption, y):
     filled = dict(imageType="Filled", fillMethod="Horizontal", fillOrigin=0, fillAmount=0)
     return node(kind, [rect((0, 0.5), (40, y), (720, 130), pivot=(0, 0.5))], [
         node("Icon", [rect((0, 0.5), (64, 0), (120, 120)), image("Sprites/Icons/Stat" + kind)]),
-        label("Caption", caption, 40, rect((0, 1), (150, -4), (400, 50), pivot=(0, 1)), align="MiddleLeft", outline=4),
+        label("Caption", caption, 40, rect((0, 1), (150, -4), (400, 50), pivot=(0, 1)), tr=True, align="MiddleLeft",
+              outline=4),
         node("Bar", [rect((0, 0), (150, 14), (560, 56), pivot=(0, 0)), image("Sprites/UI/StatBarBg")], [
             node("added" + kind, [stretch(), image("Sprites/UI/StatBarPreview", **filled)]),
             node("barFiller" + kind, [stretch(), image("Sprites/UI/StatBarFill", **filled)]),
@@ -476,7 +477,7 @@ def menu_upgrade():
         node("Blocker", [stretch(), {"type": "RaycastArea"}]),
         node("bBack", [rect((0, 1), (40, -50), (190, 190), pivot=(0, 1)),
                        image("Sprites/UI/Buttons/ButtonBack", raycast=True), button()]),
-        label("Title", "UPGRADES", 110, rect((0.5, 1), (0, -145), (800, 160)), outline=8),
+        label("Title", "UPGRADES", 110, rect((0.5, 1), (0, -145), (800, 160)), tr=True, outline=8),
         # Both arrows draw the same sprite; the previous one rests turned half a turn.
         dict(node("bPrevious", [rect((0, 0), (140, UPGRADE_UNIT_Y), (200, 200)), image(arrow, raycast=True), button()]),
              transform={"rotation": [0, 0, 180]}),
@@ -484,7 +485,8 @@ def menu_upgrade():
         node("StatsPanel", [rect((0.5, 0), (0, 960), (1140, 560)), image("Sprites/UI/Panel", color=[1, 1, 1, 0.96],
                                                                          imageType="Sliced")], rows + [
             node("Next", [rect((1, 0.5), (-190, 0), (300, 460))], [
-                label("Caption", "NEXT", 48, rect((0.5, 1), (0, -40), (300, 70)), color=[1, 0.85, 0.25, 1], outline=5),
+                label("Caption", "NEXT", 48, rect((0.5, 1), (0, -40), (300, 70)), tr=True, color=[1, 0.85, 0.25, 1],
+                      outline=5),
                 node("Frame", [rect((0.5, 0.5), (0, -30), (260, 260)), image("Sprites/UI/UnitCard")]),
                 node("upgradeIcon", [rect((0.5, 0.5), (0, -30), (220, 220)), image("Sprites/Upgrades/Cop1")]),
             ]),
@@ -502,7 +504,7 @@ def menu_upgrade():
         node("bUpgrade", [rect((0.5, 0), (290, 440), (520, 210)),
                           image("Sprites/UI/Buttons/ButtonGreen", raycast=True, imageType="Sliced"), button()], [
             node("Glyph", [rect((0, 0.5), (90, 10), (120, 120)), image("Sprites/Icons/Upgrade")]),
-            label("Label", "LEVEL UP", 58, rect(pos=(40, 12), size=(340, 140)), outline=7,
+            label("Label", "LEVEL UP", 58, rect(pos=(40, 12), size=(340, 140)), tr=True, outline=7,
                   outline_color=[0.08, 0.33, 0.1, 1]),
             ad_badge("AdBadge"),
         ], active=False),
@@ -517,7 +519,7 @@ def switch_button(name, icon, caption, x):
     """A round switch of the settings panel; its image carries the on/off tint."""
     return node(name, [rect(pos=(x, 0), size=(220, 220)), image("Sprites/UI/Buttons/CircleBlue", raycast=True), button()], [
         node("Icon", [rect(size=(140, 140)), image(icon)]),
-        label("Caption", caption, 44, rect((0.5, 0), (0, -40), (300, 70)), tr=True, outline=4),
+        label("Caption", caption, 34, rect((0.5, 0), (0, -40), (240, 60)), tr=True, outline=4),
     ])
 
 
@@ -540,43 +542,137 @@ def settings_panel():
          "bCloseBlackBG": "Content/bCloseBlackBG", "bDataPrivacy": "Content/Window/bDataPrivacy",
          "bSoundEffect": "Content/Window/panelBts/bSoundEffect", "bSoundMusic": "Content/Window/panelBts/bSoundMusic",
          "bVibration": "Content/Window/panelBts/bVibration", "panelBts": "Content/Window/panelBts",
-         "bLang": "Content/Window/panelBts/bLang", "langsContent": "Content/Langs",
-         "langSelectors": ["Content/Langs/LangSelector"], "tVersion": "Content/Window/tVersion",
-         "bVersion": "Content/Window/tVersion", "pfLangSelector": "UI/LangSelector"},
+         "bLang": "Content/Window/panelBts/bLang", "langsContent": "Content/Window/Langs",
+         "langSelectors": ["Content/Window/Langs/LangSelector"], "tVersion": "Content/Window/tVersion",
+         "bVersion": "Content/Window/tVersion", "pfLangSelector": "UI/LangSelector",
+         "debugWindow": "DebugWindow"},
     ], [
         node("Content", [stretch()], [
             node("bCloseBlackBG", [stretch(), image(color=[0, 0, 0, 0.6], raycast=True), button()]),
-            node("Window", [rect(pos=(0, 60), size=(1080, 1400)),
+            node("Window", [rect(pos=(0, 80), size=(1080, 1560)),
                             image("Sprites/UI/Panel", imageType="Sliced", raycast=True)], [
                 label("Title", "SETTINGS", 110, rect((0.5, 1), (0, -120), (900, 150)), tr=True, outline=8,
                       color=[1, 0.85, 0.25, 1]),
                 node("bClose", [rect((1, 1), (-30, -30), (170, 170), pivot=(1, 1)),
                                 image("Sprites/UI/Buttons/ButtonClose", raycast=True), button()]),
-                node("panelBts", [rect((0.5, 1), (0, -470), (1000, 300))], [
+                node("panelBts", [rect((0.5, 1), (0, -430), (1000, 300))], [
                     switch_button("bSoundEffect", "Sprites/Icons/SoundOn", "SOUND", -360),
                     switch_button("bSoundMusic", "Sprites/Icons/MusicOn", "MUSIC", -120),
                     switch_button("bVibration", "Sprites/Icons/VibrationOn", "VIBRATION", 120),
                     node("bLang", [rect(pos=(360, 0), size=(220, 154)), image("Sprites/I18n/EN", raycast=True),
                                    button()], [
-                        label("Caption", "LANGUAGE", 44, rect((0.5, 0), (0, -73), (300, 70)), tr=True, outline=4),
+                        label("Caption", "LANGUAGE", 34, rect((0.5, 0), (0, -73), (240, 60)), tr=True, outline=4),
                     ]),
                 ]),
-                node("bDataPrivacy", [rect((0.5, 0), (0, 420), (760, 190)),
+                # The language list opens in the band between the switch row and the privacy button.
+                node("Langs", [rect((0.5, 1), (0, -880), (1000, 440)),
+                               image("Sprites/UI/PanelDark", imageType="Sliced", raycast=True),
+                               {"type": "GridLayoutGroup", "cellSize": [240, 168], "spacing": 30,
+                                "padding": [20, 20, 37, 37], "childAlignment": "MiddleCenter", "constraintCount": 3}],
+                     [lang_selector("Content/Window/Langs/LangSelector")], active=False),
+                node("bDataPrivacy", [rect((0.5, 0), (0, 340), (760, 190)),
                                       image("Sprites/UI/Buttons/ButtonBlue", raycast=True, imageType="Sliced"),
                                       button()], [
                     node("Icon", [rect((0, 0.5), (90, 6), (110, 110)), image("Sprites/Icons/Privacy")]),
                     label("Label", "DATA PRIVACY", 64, rect(pos=(50, 8), size=(560, 120)), tr=True, outline=6),
                 ]),
-                node("tVersion", [rect((0.5, 0), (0, 120), (900, 110)),
-                                  dict(text("v", 46, outline=0, shadow=False), raycastTarget=True,
-                                       color=[0.85, 0.88, 1, 1]), button()]),
+                node("tVersion", [rect((0.5, 0), (0, 110), (900, 110)),
+                                  dict(text("v", 50, outline=5, shadow=False), raycastTarget=True), button()]),
             ]),
-            node("Langs", [rect(pos=(0, 60), size=(1000, 760)),
-                           image("Sprites/UI/PanelDark", imageType="Sliced", raycast=True),
-                           {"type": "GridLayoutGroup", "cellSize": [240, 168], "spacing": 30,
-                            "childAlignment": "MiddleCenter", "constraintCount": 3}],
-                 [lang_selector("Content/Langs/LangSelector")], active=False),
         ], active=False),
+        debug_window(),
+    ])
+
+
+# ---------------------------------------------------------------------------
+# Debug window (under the settings panel; the version line's double tap opens it)
+# ---------------------------------------------------------------------------
+
+DW = "DebugWindow/"
+FIELD_INK = [0.07, 0.09, 0.2, 1]
+
+
+def text_button(name, caption, pos, size=(420, 160), sprite="Sprites/UI/Buttons/ButtonBlue", anchor=(0.5, 0.5)):
+    return node(name, [rect(anchor, pos, size), image(sprite, raycast=True, imageType="Sliced"), button()], [
+        label("Label", caption, 58, rect(size=(size[0] - 40, size[1] - 30)), outline=5),
+    ])
+
+
+def input_field(name, path, pos, content_type, placeholder):
+    return node(name, [rect(pos=pos, size=(860, 150)), image(color=[1, 1, 1, 1], raycast=True),
+                       {"type": "InputField", "textComponent": path + "/Text", "placeholder": path + "/Placeholder",
+                        "contentType": content_type, "caretColor": FIELD_INK}], [
+        node("Text", [rect(size=(820, 130)), text("", 60, color=FIELD_INK, bold=False, align="MiddleLeft",
+                                                   outline=0, shadow=False)]),
+        node("Placeholder", [rect(size=(820, 130)), text(placeholder, 56, color=[0.55, 0.57, 0.65, 1], bold=False,
+                                                          align="MiddleLeft", outline=0, shadow=False)]),
+    ])
+
+
+def popup(name, title, height, children):
+    """A centred card over the window with its title at the top."""
+    return node(name, [stretch(), image(color=[0, 0, 0, 0.55], raycast=True)], [
+        node("Card", [rect(size=(1000, height)), image("Sprites/UI/Panel", imageType="Sliced", raycast=True)], [
+            label("Title", title, 84, rect((0.5, 1), (0, -100), (900, 130)), outline=7, color=[1, 0.85, 0.25, 1]),
+        ] + children),
+    ], active=False)
+
+
+def debug_window():
+    pwd = DW + "pwdPopup/Card/"
+    ab = DW + "abInputWindow/Card/"
+    inp = DW + "customInputWindow/Card/"
+    cheats = DW + "cheatsWindow/Card/"
+    return node("DebugWindow", [
+        stretch(), image(color=[0, 0, 0, 0.7], raycast=True),
+        {"type": "SettingsDebugWindow", "pwdPopup": DW + "pwdPopup", "pwdInput": pwd + "pwdInput",
+         "bPwdCancel": pwd + "bPwdCancel", "bPwdOk": pwd + "bPwdOk", "cheatsWindow": DW + "cheatsWindow",
+         "bClose": cheats + "bClose", "pfDebugButton": "UI/DebugButton", "cheatsContent": cheats + "cheatsContent",
+         "bMediationDebugger": cheats + "cheatsContent/bMediationDebugger",
+         "bChooseAB": cheats + "cheatsContent/bChooseAB", "abInputWindow": DW + "abInputWindow",
+         "abDropdown": ab + "abDropdown", "bAbCancel": ab + "bAbCancel", "bAbOk": ab + "bAbOk",
+         "customInputWindow": DW + "customInputWindow", "customInput": inp + "customInput",
+         "bInputCancel": inp + "bInputCancel", "bInputOk": inp + "bInputOk"},
+    ], [
+        popup("pwdPopup", "PASSWORD", 620, [
+            input_field("pwdInput", pwd + "pwdInput", (0, 40), "Password", "Password"),
+            text_button("bPwdCancel", "Cancel", (-230, -200)),
+            text_button("bPwdOk", "OK", (230, -200), sprite="Sprites/UI/Buttons/ButtonGreen"),
+        ]),
+        popup("cheatsWindow", "CHEATS", 1300, [
+            node("bClose", [rect((1, 1), (-30, -30), (150, 150), pivot=(1, 1)),
+                            image("Sprites/UI/Buttons/ButtonClose", raycast=True), button()]),
+            node("cheatsContent", [rect((0.5, 1), (0, -220), (900, 1040), pivot=(0.5, 1)),
+                                   {"type": "VerticalLayoutGroup", "spacing": 30, "childAlignment": "UpperCenter",
+                                    "childControlWidth": False, "childControlHeight": False,
+                                    "childForceExpandWidth": False, "childForceExpandHeight": False}], [
+                debug_button("bMediationDebugger", "Mediation Debugger"),
+                debug_button("bChooseAB", "Choose A/B Sample"),
+            ]),
+        ]),
+        popup("abInputWindow", "A/B SAMPLE", 700, [
+            node("abDropdown", [rect(pos=(0, 60), size=(860, 150)), image(color=[1, 1, 1, 1], raycast=True),
+                                {"type": "Dropdown", "options": ["control"], "captionText": ab + "abDropdown/Label",
+                                 "itemHeight": 120, "itemTextColor": FIELD_INK}], [
+                node("Label", [rect(size=(820, 130)), text("control", 60, color=FIELD_INK, bold=False,
+                                                            align="MiddleLeft", outline=0, shadow=False)]),
+            ]),
+            text_button("bAbCancel", "Cancel", (-230, -220)),
+            text_button("bAbOk", "Reset", (230, -220), sprite="Sprites/UI/Buttons/ButtonGreen"),
+        ]),
+        popup("customInputWindow", "VALUE", 620, [
+            input_field("customInput", inp + "customInput", (0, 40), "Standard", "Value"),
+            text_button("bInputCancel", "Cancel", (-230, -200)),
+            text_button("bInputOk", "OK", (230, -200), sprite="Sprites/UI/Buttons/ButtonGreen"),
+        ]),
+    ], active=False)
+
+
+def debug_button(name="DebugButton", caption="Entry"):
+    """One cheat entry: a wide button with its title."""
+    return node(name, [rect(size=(900, 150)), image("Sprites/UI/Buttons/ButtonBlue", raycast=True, imageType="Sliced"),
+                       button()], [
+        label("Label", caption, 56, rect(size=(860, 120)), outline=5),
     ])
 
 
@@ -618,7 +714,8 @@ def write_ui_templates():
     """Pieces the screens instantiate at run time, under UI/ of the resource root."""
     dest = os.path.join(os.path.dirname(DEST), "UI")
     os.makedirs(dest, exist_ok=True)
-    for name, build in (("BonusButton", bonus_button), ("LangSelector", standalone_lang_selector)):
+    for name, build in (("BonusButton", bonus_button), ("LangSelector", standalone_lang_selector),
+                        ("DebugButton", debug_button)):
         path = os.path.join(dest, name + ".json")
         with open(path, "w") as f:
             f.write(dump(dict({"comment": MARKER}, **build())) + "\n")

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/engine.h"
+#include "engine/prefs/prefs.h"
 
 namespace fs = std::filesystem;
 
@@ -455,5 +457,13 @@ bool Device::OpenURL(const std::string& url) {
 void Device::SetLaunchUrls(bool on) { St().launchUrls = on; }
 bool Device::LaunchUrls() { return St().launchUrls; }
 void Device::SetUrlOpener(const std::string& program) { St().opener = program.empty() ? "xdg-open" : program; }
+
+void Device::DeleteAllPreferencesAndQuit(const std::function<void()>& thenWrite) {
+    Prefs::DeleteAll();
+    if (thenWrite) thenWrite();
+    if (!Prefs::Seal()) Log::Error("Device: the emptied preference store could not be written before quitting");
+    Log::Info("Device: every preference deleted; quitting");
+    Application::Quit();
+}
 
 }  // namespace engine

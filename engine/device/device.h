@@ -1,6 +1,7 @@
 #pragma once
 // Device and application facts, the build kind, and opening an address in the
 // system browser or store.
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -67,6 +68,12 @@ public:
     static bool LaunchUrls();
     // Program that opens addresses, found on PATH; default "xdg-open".
     static void SetUrlOpener(const std::string& program);
+
+    // A fresh start for the player: every preference is deleted, `thenWrite`
+    // (may be empty) writes what the next run must find, the store is
+    // committed and sealed so nothing else writes it before the process ends
+    // (quit-time commits included), and the application quits normally.
+    static void DeleteAllPreferencesAndQuit(const std::function<void()>& thenWrite = {});
 };
 
 } // namespace engine

@@ -64,6 +64,8 @@ struct Store {
     Statement upsert, remove, removeAll, begin, commit, rollback;
     bool failing = false;  // the last commit failed; logged once per streak
     bool readOnly = false; // values loaded from a file that cannot be written
+    bool sealed = false;   // the store is final until it is closed: writes are refused
+    bool sealWarned = false;
 
     ~Store();
     bool Dirty() const { return pendingDeleteAll || !pending.empty(); }
@@ -411,9 +413,18 @@ Store::~Store() {
     }
 }
 
+// A sealed store refuses every change; the first refusal says so once.
+bool Refused(Store& s, const std::string& key) {
+    if (!s.sealed) return false;
+    if (!s.sealWarned) Log::Warning("Prefs: the store is sealed until the program ends; " + key + " is not written");
+    s.sealWarned = true;
+    return true;
+}
+
 template <class T>
 void Set(const std::string& key, T value) {
     Store& s = S();
+    if (Refused(s, key)) return;
     auto [it, inserted] = s.values.try_emplace(key, std::move(value));
     if (!inserted) {
         Value v(std::move(value));
@@ -540,6 +551,8 @@ void Prefs::Close() {
     s.pendingDeleteAll = false;
     s.failing = false;
     s.readOnly = false;
+    s.sealed = false;
+    s.sealWarned = false;
     s.path.clear();
 }
 
@@ -568,11 +581,13 @@ bool Prefs::HasKey(const std::string& key) { return S().values.count(key) != 0; 
 
 void Prefs::DeleteKey(const std::string& key) {
     Store& s = S();
+    if (Refused(s, key)) return;
     if (s.values.erase(key)) s.Touch(key);
 }
 
 void Prefs::DeleteAll() {
     Store& s = S();
+    if (Refused(s, "(every key)")) return;
     s.values.clear();
     s.pending.clear();
     s.pendingDeleteAll = true;
@@ -581,6 +596,14 @@ void Prefs::DeleteAll() {
 bool Prefs::Save() { return Commit(); }
 bool Prefs::Commit() { return CommitImpl(S(), false); }
 bool Prefs::Dirty() { return S().Dirty(); }
+
+bool Prefs::Seal() {
+    Store& s = S();
+    bool ok = CommitImpl(s, false);
+    s.sealed = true;
+    return ok;
+}
+bool Prefs::Sealed() { return S().sealed; }
 
 void Prefs::OnApplicationPause(bool) { Commit(); }
 void Prefs::OnApplicationQuit() { Commit(); }

@@ -47,6 +47,13 @@ public:
     // Something changed since the last successful commit.
     static bool Dirty();
 
+    // Commits now, then refuses every later change (set, delete) until the
+    // store is closed, so what is on disk stays exactly as it is while the
+    // program ends (quit-time commits of other modules included). Returns
+    // the commit's result.
+    static bool Seal();
+    static bool Sealed();
+
     // Lifecycle hooks for the application: both commit at once.
     static void OnApplicationPause(bool paused);
     static void OnApplicationQuit();

@@ -138,6 +138,8 @@ void InputField::OnDisable() {
         focused_ = false;
         UpdateCaret();
     }
+    // A field hidden while selected must take a press again when it comes back.
+    if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() == gameObject()) es->SetSelectedGameObject(nullptr);
 }
 
 void InputField::EndEdit() {

@@ -247,6 +247,33 @@ TEST_F(PrefsTest, HasKeyDeleteKeyAndDeleteAllPersist) {
     EXPECT_EQ(RawDb(file).Rows("SELECT key, kind, value FROM prefs"), std::vector<std::string>{"d|int|4"});
 }
 
+TEST_F(PrefsTest, ASealedStoreKeepsItsFileAsItIsUntilClosed) {
+    ASSERT_TRUE(Prefs::Open(dir));
+    Prefs::SetInt("a", 1);
+    Prefs::DeleteAll();
+    Prefs::SetString("sample", "3-control");
+    LogCapture cap;
+    ASSERT_TRUE(Prefs::Seal());
+    EXPECT_TRUE(Prefs::Sealed());
+    // Everything later is refused, commits at pause and quit included.
+    Prefs::SetInt("COINS", 5);
+    Prefs::SetFloat("f", 1.f);
+    Prefs::DeleteKey("sample");
+    Prefs::DeleteAll();
+    Prefs::OnApplicationPause(true);
+    Prefs::OnApplicationQuit();
+    EXPECT_FALSE(Prefs::HasKey("COINS"));
+    EXPECT_EQ(Prefs::GetString("sample"), "3-control");
+    EXPECT_EQ(cap.Count("Prefs: the store is sealed until the program ends; COINS is not written"), 1) << AllLines(cap);
+    EXPECT_EQ(cap.Lines().size(), 1u) << AllLines(cap);
+    EXPECT_EQ(RawDb(file).Rows("SELECT key, kind, value FROM prefs"), std::vector<std::string>{"sample|text|3-control"});
+    // A store opened again is writable.
+    Reopen();
+    EXPECT_FALSE(Prefs::Sealed());
+    Prefs::SetInt("b", 2);
+    EXPECT_TRUE(Prefs::HasKey("b"));
+}
+
 TEST_F(PrefsTest, CommitWritesOnlyWhatChangedAndOnlyWhenSomethingDid) {
     ASSERT_TRUE(Prefs::Open(dir));
     RawDb raw(file);

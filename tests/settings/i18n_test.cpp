@@ -1,4 +1,9 @@
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 
 #include "engine/core/game_object.h"
 #include "engine/data/resources.h"
@@ -197,6 +202,69 @@ TEST_F(LangSelectorTest, PressStoresTheCodeAndRetranslatesBeforeOnChooseAndOnlyT
     sel->bLang->Press();
     EXPECT_EQ(hub_->dataManager->GetLanguage(), "XX");
     EXPECT_EQ(TextOf(play), "PLAY");
+}
+
+// The shipped content: every translated label's key is in every language's
+// table (own or base), and the static labels of these screens are translated.
+nlohmann::json ReadJson(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+void WalkLabels(const nlohmann::json& node, const std::string& path,
+                const std::function<void(const std::string&, const std::string&, bool)>& visit) {
+    if (!node.is_object()) return;
+    std::string here = path.empty() ? node.value("name", "") : path + "/" + node.value("name", "");
+    const nlohmann::json none = nlohmann::json::array();
+    const nlohmann::json& comps = node.contains("components") ? node["components"] : none;
+    const nlohmann::json& kids = node.contains("children") ? node["children"] : none;
+    const nlohmann::json* text = nullptr;
+    bool translated = false;
+    for (auto& c : comps) {
+        if (c.value("type", "") == "Text") text = &c;
+        if (c.value("type", "") == "I18nElement") translated = true;
+    }
+    if (text) visit(here, text->value("text", ""), translated);
+    for (auto& child : kids) WalkLabels(child, here, visit);
+}
+
+TEST(I18nContent, EveryTranslatedLabelHasItsKeyInEveryTableAndTheScreensAreTranslated) {
+    namespace fs = std::filesystem;
+    const fs::path res = squad_test::SourceResources();
+    std::map<std::string, std::set<std::string>> keys;
+    for (const char* code : {"EN", "FR", "DE", "ES", "PT"}) {
+        for (const char* folder : {"I18n", "I18nBase"}) {
+            auto t = ReadJson(res / folder / (std::string(code) + ".json"));
+            if (t.is_object())
+                for (auto& [k, v] : t.items()) keys[code].insert(k);
+        }
+    }
+    std::map<std::string, bool> labels;  // "template:path" -> translated
+    int translated = 0;
+    for (const char* folder : {"Screens", "UI"}) {
+        for (auto& f : fs::directory_iterator(res / folder)) {
+            if (f.path().extension() != ".json") continue;
+            std::string name = std::string(folder) + "/" + f.path().stem().string();
+            WalkLabels(ReadJson(f.path()), "", [&](const std::string& path, const std::string& key, bool tr) {
+                labels[name + ":" + path] = tr;
+                if (!tr) return;
+                ++translated;
+                for (auto& [code, set] : keys) EXPECT_EQ(set.count(key), 1u) << code << " lacks \"" << key << "\" (" << name << ":" << path << ")";
+            });
+        }
+    }
+    EXPECT_GT(translated, 40);
+    for (const char* label : {
+             "Screens/MenuUpgrade:MenuUpgrade/Title", "Screens/MenuUpgrade:MenuUpgrade/StatsPanel/Speed/Caption",
+             "Screens/MenuUpgrade:MenuUpgrade/StatsPanel/Next/Caption", "Screens/MenuUpgrade:MenuUpgrade/bUpgrade/Label",
+             "Screens/MenuSkins:MenuSkins/SkinMenu/Title", "Screens/MenuSkins:MenuSkins/SkinMenu/bBack/Label",
+             "Screens/MenuSkins:MenuSkins/SkinUnlockRandom/bUnlock/Label", "Screens/ChestRoom:ChestRoom/Screen/Top/Title",
+             "Screens/SettingsPanel:SettingManager/Content/Window/Title",
+             "Screens/SettingsPanel:SettingManager/Content/Window/bDataPrivacy/Label"}) {
+        SCOPED_TRACE(label);
+        ASSERT_EQ(labels.count(label), 1u);
+        EXPECT_TRUE(labels[label]);
+    }
 }
 
 } // namespace

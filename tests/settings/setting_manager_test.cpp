@@ -13,6 +13,7 @@
 #include "settings/i18n_resources_manager.h"
 #include "settings/lang_selector.h"
 #include "settings/setting_manager.h"
+#include "settings/settings_debug_window.h"
 #include "squad_harness.h"
 
 namespace {
@@ -89,9 +90,9 @@ TEST_F(SettingManagerTest, NoSwitchAndOneLanguageHidesTheRow) {
 
 TEST_F(SettingManagerTest, TwoVersionTapsWithinThreeTenthsOpenTheDebugWindow) {
     ASSERT_NE(StartPanel(), nullptr);
-    engine::GameObject* window = world().CreateObject("Debug");
-    window->SetActive(false);
-    sm_->debugWindow = window;
+    ASSERT_TRUE(sm_->debugWindow);
+    engine::GameObject* window = sm_->debugWindow->gameObject();
+    EXPECT_FALSE(window->activeSelf());
     sm_->Show();
     struct Case { double gap; double scale; bool opens; };
     for (Case c : {Case{0.29, 1, true}, Case{0.30, 1, false}, Case{0.29, 0, true}, Case{0.30, 0, false}}) {
