@@ -31,9 +31,10 @@ PANEL_TINT = [1, 1, 1, 0.98]
 DIM = [0.02, 0.03, 0.1, 0.7]
 
 
-def wide_button(name, caption, anchor, pos, sprite="Sprites/UI/Buttons/ButtonWide", size=(620, 210), outline=(0.45, 0.2, 0.02, 1)):
+def wide_button(name, caption, anchor, pos, sprite="Sprites/UI/Buttons/ButtonWide", size=(620, 210), outline=(0.45, 0.2, 0.02, 1),
+                tr=False):
     return node(name, [rect(anchor, pos, size), image(sprite, raycast=True), button()], [
-        label("Label", caption, 84, rect(pos=(0, 8), size=(size[0] - 60, size[1] - 40)), outline=7,
+        label("Label", caption, 84, rect(pos=(0, 8), size=(size[0] - 60, size[1] - 40)), tr=tr, outline=7,
               outline_color=list(outline)),
     ])
 
@@ -64,18 +65,18 @@ def rate_popup():
          "initialValue": 4, "minValueForRedirect": 4, "showOnce": False},
     ], [
         node("StarsWindow", [rect(size=(1120, 900)), image("Sprites/UI/Panel", color=PANEL_TINT, imageType="Sliced")], [
-            label("Title", "ENJOYING", 96, rect((0.5, 1), (0, -130), (1000, 120)), outline=7),
-            label("Title2", "SQUAD PATROL?", 96, rect((0.5, 1), (0, -250), (1000, 120)), outline=7),
-            label("Hint", "Tap a star to rate the game", 52, rect((0.5, 1), (0, -370), (1000, 80)), outline=5),
+            label("Title", "ENJOYING", 96, rect((0.5, 1), (0, -130), (1000, 120)), tr=True, outline=7),
+            label("Title2", "SQUAD PATROL?", 96, rect((0.5, 1), (0, -250), (1000, 120)), tr=True, outline=7),
+            label("Hint", "Tap a star to rate the game", 52, rect((0.5, 1), (0, -370), (1000, 80)), tr=True, outline=5),
             node("Stars", [rect((0.5, 0.5), (0, -60), (1100, STAR))], star_nodes),
             node("bClose", [rect((1, 1), (-20, -20), (150, 150), pivot=(1, 1)),
                             image("Sprites/UI/Buttons/ButtonClose", raycast=True), button()]),
         ]),
         node("ImprovementWindow", [rect(size=(1120, 900)), image("Sprites/UI/Panel", color=PANEL_TINT, imageType="Sliced")], [
-            label("Title", "THANK YOU!", 100, rect((0.5, 1), (0, -140), (1000, 130)), outline=7),
-            label("Hint", "How could we make", 58, rect((0.5, 1), (0, -290), (1000, 80)), outline=5),
-            label("Hint2", "the game better for you?", 58, rect((0.5, 1), (0, -375), (1000, 80)), outline=5),
-            wide_button("bSend", "SEND", (0.5, 0), (0, 190)),
+            label("Title", "THANK YOU!", 100, rect((0.5, 1), (0, -140), (1000, 130)), tr=True, outline=7),
+            label("Hint", "How could we make", 58, rect((0.5, 1), (0, -290), (1000, 80)), tr=True, outline=5),
+            label("Hint2", "the game better for you?", 58, rect((0.5, 1), (0, -375), (1000, 80)), tr=True, outline=5),
+            wide_button("bSend", "SEND", (0.5, 0), (0, 190), tr=True),
         ], active=False),
     ], active=False)
 

@@ -259,7 +259,8 @@ TEST(I18nContent, EveryTranslatedLabelHasItsKeyInEveryTableAndTheScreensAreTrans
              "Screens/MenuUpgrade:MenuUpgrade/StatsPanel/Next/Caption", "Screens/MenuUpgrade:MenuUpgrade/bUpgrade/Label",
              "Screens/MenuSkins:MenuSkins/SkinMenu/Title", "Screens/MenuSkins:MenuSkins/SkinMenu/bBack/Label",
              "Screens/MenuSkins:MenuSkins/SkinUnlockRandom/bUnlock/Label", "Screens/ChestRoom:ChestRoom/Screen/Top/Title",
-             "Screens/SettingsPanel:SettingManager/Content/Window/Title",
+             "Screens/SettingsPanel:SettingManager/Content/Window/Title", "Screens/RatePopup:RatePopup/StarsWindow/Title",
+             "Screens/RatePopup:RatePopup/ImprovementWindow/bSend/Label",
              "Screens/SettingsPanel:SettingManager/Content/Window/bDataPrivacy/Label"}) {
         SCOPED_TRACE(label);
         ASSERT_EQ(labels.count(label), 1u);
