@@ -216,7 +216,8 @@ void BM_LaunchToHomeFrame(benchmark::State& state) {
 BENCHMARK(BM_LaunchToHomeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Level 1 as the end-to-end script plays it: Play, both road pickups, into the
-// crowd's zone, every unit deployed, the crowd cleared, the win screen.
+// crowd's zone, every unit deployed, the crowd (its angry one taking a few
+// units down) cleared, the win screen.
 const char* kLevelScript = R"(frames 10
 tap Canvas/MenuHome/PlayArea/bPlay
 wait 0.5
@@ -234,7 +235,7 @@ wait 0.25
 tap Canvas/MenuGame/SpawnBar/Viewport/Content/HolderCop/Frame/bAddCop
 wait 0.25
 tap Canvas/MenuGame/SpawnBar/Viewport/Content/HolderCop/Frame/bAddCop
-wait 11
+wait 18
 quit
 )";
 

@@ -19,7 +19,14 @@ public:
     int channels = 0;            // 1 or 2
     int samples = 0;             // sample frames (per channel)
     float length = 0;            // seconds: samples / frequency
-    std::vector<int16_t> pcm;    // samples * channels values, interleaved
+    // samples * channels values, interleaved. A clip read from a plain 16-bit
+    // WAV file knows its shape from the header and decodes these on first
+    // need (EnsurePcm): most clips are never played, and a headless run plays
+    // none on a device.
+    mutable std::vector<int16_t> pcm;
+    std::string source;          // the file behind a clip whose samples are read on demand
+    // Makes `pcm` hold the samples; false (silence) when the file cannot be read again.
+    bool EnsurePcm() const;
 
     // A clip from raw PCM (tests, generated sounds). `pcm` is padded with
     // silence or cut to samples * channels. None, with an error logged, for

@@ -200,6 +200,7 @@ unsigned AudioSystem::BufferFor(const std::shared_ptr<AudioClip>& clip) {
         return 0;
     }
     static const int16_t kSilence[2] = {0, 0};
+    clip->EnsurePcm();
     const void* data = clip->pcm.empty() ? static_cast<const void*>(kSilence) : clip->pcm.data();
     ALsizei bytes = clip->pcm.empty() ? static_cast<ALsizei>(sizeof(int16_t) * clip->channels)
                                       : static_cast<ALsizei>(clip->pcm.size() * sizeof(int16_t));

@@ -1,7 +1,9 @@
 #pragma once
 // A node of the scene: name, tag, layer, active flag, a transform and components.
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -11,6 +13,27 @@ namespace engine {
 
 class Component;
 class World;
+
+namespace detail {
+// dynamic_cast from a component to T, remembered per concrete class: the
+// answer (and the pointer adjustment) is the same for every object of one
+// class, and look-ups by type run many times a frame. Main thread only, as
+// the scene is; each thread keeps its own answers all the same.
+template <class T, class C> T* ComponentCast(C* c) {
+    if (!c) return nullptr;
+    struct Known {
+        const std::type_info* type;
+        std::ptrdiff_t offset;   // from the component to its T, or -1 when it is none
+    };
+    thread_local std::vector<Known> known;
+    const std::type_info* type = &typeid(*c);
+    for (const Known& k : known)
+        if (k.type == type) return k.offset < 0 ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset);
+    T* p = dynamic_cast<T*>(c);
+    known.push_back({type, p ? reinterpret_cast<char*>(p) - reinterpret_cast<char*>(c) : -1});
+    return p;
+}
+} // namespace detail
 
 class GameObject : public Object {
 public:
@@ -44,13 +67,13 @@ public:
 
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) return p;
+            if (auto p = detail::ComponentCast<T>(c.get())) return p;
         return nullptr;
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto p = detail::ComponentCast<T>(c.get())) out.push_back(p);
         return out;
     }
     // Pre-order from this object; the active-only form skips inactive subtrees.
@@ -88,7 +111,7 @@ private:
     void SetRootIndex(int index);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool inc) const {
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto p = detail::ComponentCast<T>(c.get())) out.push_back(p);
         for (auto* ch : transform_.children()) {
             auto* go = ch->gameObject();
             if (!inc && !go->activeSelf()) continue;

@@ -139,14 +139,17 @@ public:
 
     bool process(const btBroadphaseProxy* proxy) override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!filter_.AcceptObject(obj)) return true;
-        ForEachCollider(*ActorOf(obj), obj, [&](ColliderRec* r, const btCollisionShape* shape, const btTransform& pose) { Leaf(r, shape, pose, obj); });
+        // The filter (layer and trigger flag, a few objects away) is asked in
+        // Leaf, once the cheaper shape test has passed.
+        Actor* a = ActorOf(obj);
+        if (!a) return true;
+        ForEachCollider(*a, obj, [&](ColliderRec* r, const btCollisionShape* shape, const btTransform& pose) { Leaf(r, shape, pose, obj); });
         return true;
     }
 
 private:
     void Leaf(ColliderRec* r, const btCollisionShape* shape, const btTransform& pose, btCollisionObject* obj) {
-        if (!shape || !filter_.Accept(r)) return;
+        if (!shape || !r) return;
         // The centre in the shape's frame.
         const btMatrix3x3& b = pose.getBasis();
         glm::dvec3 rel = glm::dvec3(c_) - glm::dvec3(pose.getOrigin().x(), pose.getOrigin().y(), pose.getOrigin().z());
@@ -177,9 +180,11 @@ private:
             hit = glm::dot(q, q) <= reach * reach;
             break;
         }
-        default: Fallback(obj); return;
+        default:
+            if (filter_.Accept(r)) Fallback(obj);
+            return;
         }
-        if (hit) found_.push_back(r);
+        if (hit && filter_.Accept(r)) found_.push_back(r);
     }
 
     // Bullet's own test of the whole object against a probe sphere.

@@ -13,18 +13,18 @@
 
 namespace engine {
 
-bool DecodeImageFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& px) {
-    SDL_Surface* s = IMG_Load(file.c_str());
-    if (!s) {
-        Log::Error("Image " + file + ": " + IMG_GetError());
+bool DecodeImageFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& px, std::string* error) {
+    auto fail = [&](const char* why) {
+        std::string line = "Image " + file + ": " + why;
+        if (error) *error = line;
+        else Log::Error(line);
         return false;
-    }
+    };
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (!s) return fail(IMG_GetError());
     SDL_Surface* rgba = s->format->format == SDL_PIXELFORMAT_RGBA32 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     if (rgba != s) SDL_FreeSurface(s);
-    if (!rgba) {
-        Log::Error("Image " + file + ": " + SDL_GetError());
-        return false;
-    }
+    if (!rgba) return fail(SDL_GetError());
     w = rgba->w;
     h = rgba->h;
     px.resize(static_cast<size_t>(w) * h * 4);
@@ -34,6 +34,13 @@ bool DecodeImageFile(const std::string& file, int& w, int& h, std::vector<uint8_
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
+}
+
+void PrepareImageDecoding() {
+    // SDL_image loads its PNG support on first use; done here, once, so that
+    // decoders on other threads only read it.
+    static const bool ready = (IMG_Init(IMG_INIT_PNG), true);
+    (void)ready;
 }
 
 namespace {

@@ -2,9 +2,11 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
 #include <cstring>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -14,21 +16,98 @@
 
 namespace engine {
 
+namespace {
+
+// Most of making an offscreen context is loading the software driver (a
+// large library and LLVM's symbols). A worker thread loads it through the
+// EGL display SDL's offscreen video opens (the first EGL device), while the
+// main thread goes on loading the scene; the context is then made on the
+// main thread as before, finding the driver in place.
+class DriverWarmUp {
+public:
+    void Start() {
+        if (thread_.joinable()) return;
+        display_ = EGL_NO_DISPLAY;
+        thread_ = std::thread([this] {
+            if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_enumeration") ||
+                !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_device"))
+                return;
+            EGLDeviceEXT device = nullptr;
+            EGLint n = 0;
+            if (!eglQueryDevicesEXT(1, &device, &n) || n < 1) return;
+            EGLDisplay d = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, device, nullptr);
+            EGLint major = 0, minor = 0;
+            if (d != EGL_NO_DISPLAY && eglInitialize(d, &major, &minor)) display_ = d;
+        });
+    }
+    // Waits for the worker; call before any SDL video or GL call.
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // Once the context exists: a display other than the one SDL opened is let go.
+    void Release() {
+        Join();
+        if (display_ != EGL_NO_DISPLAY && display_ != eglGetCurrentDisplay()) eglTerminate(display_);
+        display_ = EGL_NO_DISPLAY;
+    }
+
+private:
+    std::thread thread_;
+    EGLDisplay display_ = EGL_NO_DISPLAY;
+};
+
+DriverWarmUp& WarmUp() {
+    static DriverWarmUp w;
+    return w;
+}
+
+} // namespace
+
 RenderSystem::RenderSystem() { instance_ = this; }
 
 RenderSystem::~RenderSystem() {
+    WarmUp().Release();
     DestroyContext();
     if (instance_ == this) instance_ = nullptr;
 }
 
-bool RenderSystem::HasContext() const { return gl_ != nullptr; }
+bool RenderSystem::HasContext() const {
+    EnsureContext();
+    return gl_ != nullptr;
+}
+
+bool RenderSystem::IsWindowed() const {
+    EnsureContext();
+    return window_ != nullptr && windowed_;
+}
+
+SDL_Window* RenderSystem::window() const {
+    EnsureContext();
+    return window_;
+}
 
 void RenderSystem::OnInit(const EngineOptions& options) {
     width_ = std::max(1, options.windowWidth);
     height_ = std::max(1, options.windowHeight);
     // Headless runs without rendering touch no GL at all.
     if (options.headless && !options.render) return;
+    if (options.headless) {
+        // The frame size is the requested one: nothing needs the context before it draws.
+        deferredOptions_ = options;
+        deferred_ = true;
+        WarmUp().Start();
+        return;
+    }
     CreateContext(options);
+}
+
+void RenderSystem::EnsureContext() const {
+    if (!deferred_) return;
+    deferred_ = false;
+    auto* self = const_cast<RenderSystem*>(this);
+    WarmUp().Join();
+    self->CreateContext(deferredOptions_);
+    WarmUp().Release();
 }
 
 namespace {
@@ -108,6 +187,7 @@ bool RenderSystem::CreateContext(const EngineOptions& options) {
 }
 
 void RenderSystem::DestroyContext() {
+    deferred_ = false;
     gl_.reset();
     if (glContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext_));
     glContext_ = nullptr;
@@ -120,7 +200,10 @@ void RenderSystem::DestroyContext() {
     videoInit_ = false;
 }
 
-void RenderSystem::OnShutdown() { DestroyContext(); }
+void RenderSystem::OnShutdown() {
+    WarmUp().Release();
+    DestroyContext();
+}
 
 void RenderSystem::OnAnimate() {
     float dt = Time::deltaTime();
@@ -136,6 +219,7 @@ void RenderSystem::OnWindowResized(int w, int h) {
 }
 
 void RenderSystem::RenderNow() {
+    EnsureContext();
     if (!gl_) return;
     FrameSettings fs{ambientLight, fog};
     gl_->RenderFrame(fs, stats_);
@@ -155,10 +239,12 @@ void RenderSystem::RenderNow() {
 void RenderSystem::OnRender() { RenderNow(); }
 
 void RenderSystem::Finish() {
+    EnsureContext();
     if (gl_) glFinish();
 }
 
 std::shared_ptr<Texture> RenderSystem::CaptureFrame() {
+    EnsureContext();
     if (!gl_) return nullptr;
     if (framesRendered_ == 0) RenderNow();
     std::vector<uint8_t> px;
@@ -170,6 +256,7 @@ std::shared_ptr<Texture> RenderSystem::CaptureFrame() {
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& pngPath) {
+    EnsureContext();
     if (!gl_) {
         Log::Error("Screenshot " + pngPath + ": no renderer (headless without rendering)");
         return false;

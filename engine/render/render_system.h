@@ -46,13 +46,13 @@ public:
     void OnShutdown() override;
 
     bool HasContext() const;
-    bool IsWindowed() const { return window_ != nullptr && windowed_; }
+    bool IsWindowed() const;
     // Frame size in pixels (the window's drawable size, or the headless size).
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Called by the application on a window resize event.
     void OnWindowResized(int w, int h);
-    SDL_Window* window() const { return window_; }
+    SDL_Window* window() const;
 
     // Writes the last rendered frame as PNG (renders one first if none was
     // drawn yet). False, logged, without a context or on a write error.
@@ -73,6 +73,11 @@ public:
 private:
     bool CreateContext(const EngineOptions& options);
     void DestroyContext();
+    // An offscreen context is made on first need (the first frame, a
+    // capture, a query), so the scene loads while its driver loads.
+    void EnsureContext() const;
+    mutable bool deferred_ = false;
+    EngineOptions deferredOptions_;
 
     SDL_Window* window_ = nullptr;
     void* glContext_ = nullptr;

@@ -1,7 +1,12 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/render/overlay.h"
@@ -15,6 +20,65 @@ struct OverlayEntry { int token; int order; Overlays::Drawer drawer; };
 std::vector<OverlayEntry>& Entries() { static std::vector<OverlayEntry> v; return v; }
 int g_nextOverlay = 1;
 }
+
+namespace {
+
+// A few threads that decode image files ahead of their first draw.
+class DecodePool {
+public:
+    static DecodePool& Get() {
+        static DecodePool pool;
+        return pool;
+    }
+    void Post(std::function<void()> job) {
+        std::lock_guard<std::mutex> l(m_);
+        if (threads_.empty()) {
+            unsigned n = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 3u);
+            for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Run(); });
+        }
+        jobs_.push_back(std::move(job));
+        cv_.notify_one();
+    }
+    ~DecodePool() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> l(m_);
+                cv_.wait(l, [this] { return stop_ || !jobs_.empty(); });
+                if (jobs_.empty()) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> threads_;
+    bool stop_ = false;
+};
+
+} // namespace
+
+struct Texture::PendingDecode {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, ok = false;
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    std::string error;
+};
 
 void SetTextureReleaseHook(void (*hook)(unsigned)) { g_release = hook; }
 void SetTextureGLGeneration(uint64_t generation) { g_generation = generation; }
@@ -40,13 +104,47 @@ std::shared_ptr<Texture> Texture::FromFile(const std::string& file, int w, int h
     return t;
 }
 
+void Texture::Prefetch() const {
+    const size_t size = static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 4;
+    if (source.empty() || pending_ || decodeFailed_ || !size || rgba.size() >= size) return;
+    PrepareImageDecoding();
+    auto job = std::make_shared<PendingDecode>();
+    pending_ = job;
+    DecodePool::Get().Post([job, file = source] {
+        std::string error;
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        bool ok = DecodeImageFile(file, w, h, px, &error);
+        std::lock_guard<std::mutex> l(job->m);
+        job->ok = ok;
+        job->w = w;
+        job->h = h;
+        job->px = std::move(px);
+        job->error = std::move(error);
+        job->done = true;
+        job->cv.notify_all();
+    });
+}
+
 bool Texture::EnsurePixels() const {
     const size_t size = static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 4;
     if (size && rgba.size() >= size) return true;
     if (source.empty() || decodeFailed_ || !size) return false;
     int w = 0, h = 0;
     std::vector<uint8_t> px;
-    if (!DecodeImageFile(source, w, h, px) || w != width || h != height) {
+    bool ok = false;
+    if (auto job = std::move(pending_)) {
+        std::unique_lock<std::mutex> l(job->m);
+        job->cv.wait(l, [&] { return job->done; });
+        ok = job->ok;
+        w = job->w;
+        h = job->h;
+        px = std::move(job->px);
+        if (!ok) Log::Error(job->error);
+    } else {
+        ok = DecodeImageFile(source, w, h, px);
+    }
+    if (!ok || w != width || h != height) {
         if (w || h) Log::Error("Image " + source + ": changed size since it was loaded");
         decodeFailed_ = true;
         return false;

@@ -34,6 +34,10 @@ public:
     // Makes `rgba` hold the pixels (decoding them from the file if they were
     // dropped or never read); false when there are none to be had.
     bool EnsurePixels() const;
+    // Starts decoding the file's pixels on a worker thread, for a texture
+    // about to be drawn; EnsurePixels then waits for them. Does nothing when
+    // the pixels are there or on their way.
+    void Prefetch() const;
     // Drops the CPU pixels when they can be decoded again unchanged: the
     // texture comes from a file and nobody has written to them since.
     void ReleasePixels();
@@ -42,13 +46,18 @@ public:
     ~Texture() override;
 
 private:
+    struct PendingDecode;
+    mutable std::shared_ptr<PendingDecode> pending_;
     mutable uint64_t decodedVersion_ = 0;   // version the decoded pixels belong to
     mutable bool decodeFailed_ = false;
 };
 
-// Decodes an image file into RGBA rows, top to bottom; logs and returns false
-// when it cannot.
-bool DecodeImageFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba);
+// Decodes an image file into RGBA rows, top to bottom; false when it cannot,
+// with the reason logged, or put in `error` when one is given (worker threads
+// do not log). Safe on any thread once PrepareImageDecoding has run on the
+// main thread.
+bool DecodeImageFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba, std::string* error = nullptr);
+void PrepareImageDecoding();
 
 // A region of a texture ("Sprites/..." PNG files load as one sprite each).
 class Sprite : public Asset {

@@ -54,6 +54,15 @@ void Graphic::Emit(ui::DrawContext& ctx, const Texture* tex, const std::vector<u
     ctx.sink->DrawTriangles(tex, v.data(), v.size(), ctx.clip);
 }
 
+void Image::OnEnable() {
+    if (sprite && sprite->texture) sprite->texture->Prefetch();
+}
+
+void Image::SetSprite(std::shared_ptr<Sprite> s) {
+    sprite = std::move(s);
+    if (sprite && sprite->texture && isActiveAndEnabled()) sprite->texture->Prefetch();
+}
+
 void Image::Reflect(TypeBuilder<Image>& t) {
     t.Field("sprite", &Image::sprite)
         .Field("imageType", &Image::imageType)

@@ -101,11 +101,13 @@ public:
     // Always within 0..1 (a template or field value outside is clamped when read).
     float fillAmount() const;
     void SetFillAmount(float v);
-    void SetSprite(std::shared_ptr<Sprite> s) { sprite = std::move(s); }
+    void SetSprite(std::shared_ptr<Sprite> s);
     // Size delta = the sprite's pixel size.
     void SetNativeSize();
 
     void Draw(ui::DrawContext& ctx) override;
+    // A shown image's pixels are decoded ahead, off the main thread.
+    void OnEnable() override;
     // Triangles (3 vertices each) in rect-local space for the current state.
     void BuildMesh(std::vector<ui::LocalVertex>& out);
 

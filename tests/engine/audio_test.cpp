@@ -144,6 +144,7 @@ TEST_F(AudioTest, WavFilesLoadAsSixteenBitClipsByResourcePath) {
         EXPECT_EQ(clip->channels, c.expectChannels);
         EXPECT_EQ(clip->samples, c.frames);
         EXPECT_FLOAT_EQ(clip->length, static_cast<float>(c.frames) / c.rate);
+        EXPECT_TRUE(clip->EnsurePcm());   // plain 16-bit files are read when first needed
         ASSERT_EQ(clip->pcm.size(), static_cast<size_t>(c.frames) * c.expectChannels);
         EXPECT_GT(clip->pcm[0], 32000);
         EXPECT_EQ(clip->pcm[1], 0);
@@ -164,6 +165,32 @@ TEST_F(AudioTest, SixteenBitSamplesSurviveLoadingExactly) {
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->pcm, samples);
     EXPECT_EQ(clip->name, "Exact");
+}
+
+// A plain 16-bit file is read for its shape at load and for its samples when
+// first needed; if the file is gone by then, the clip plays silent, logged.
+TEST_F(AudioTest, PlainWavSamplesAreReadWhenFirstNeeded) {
+    std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 1234, -4321, 7, 9, -9};
+    std::vector<uint8_t> data(samples.size() * 2);
+    std::memcpy(data.data(), samples.data(), data.size());
+    WriteFile(root / "Sounds/Later.wav", MakeWav(1, 2, 11025, 16, data));
+    WriteFile(root / "Sounds/Gone.wav", MakeWav(1, 1, 8000, 16, data));
+    auto clip = Resources::Load<AudioClip>("Sounds/Later");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->channels, 2);
+    EXPECT_EQ(clip->samples, 5);
+    EXPECT_TRUE(clip->pcm.empty()) << "nothing read before it is needed";
+    EXPECT_TRUE(clip->EnsurePcm());
+    EXPECT_EQ(clip->pcm, samples);
+
+    auto gone = Resources::Load<AudioClip>("Sounds/Gone");
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone->samples, 10);
+    fs::remove(root / "Sounds/Gone.wav");
+    LogCapture cap;
+    EXPECT_FALSE(gone->EnsurePcm());
+    EXPECT_EQ(gone->pcm, std::vector<int16_t>(10, 0));
+    EXPECT_TRUE(cap.ContainsSubstring("Sounds/Gone.wav"));
 }
 
 TEST_F(AudioTest, DamagedOrMissingWavLoadsAsNoneWithAnError) {

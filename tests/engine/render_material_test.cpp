@@ -346,6 +346,26 @@ TEST_F(RenderResourceTest, FileTexturesDecodeWhenNeededAndDropTheirCopyOnceUploa
     EXPECT_EQ(broken->GetPixel(0, 0), Color::Clear());
 }
 
+// Pixels decoded ahead on a worker thread are the file's; a failure is logged
+// when they are asked for, on the asking thread.
+TEST_F(RenderResourceTest, PrefetchedPixelsAreTheFilesOwn) {
+    auto tex = Texture::FromFile((dir.path / "Sprites/Split.png").string(), 1, 2);
+    tex->Prefetch();
+    tex->Prefetch();   // once is enough
+    EXPECT_EQ(tex->GetPixel(0, 0), kRed);
+    EXPECT_EQ(tex->GetPixel(0, 1), kGreen);
+    tex->Prefetch();   // the pixels are there: nothing to do
+    EXPECT_EQ(tex->rgba.size(), 8u);
+
+    dir.Write("Sprites/Truncated.png", "\x89PNG\r\n\x1a\n but nothing after");
+    auto broken = Texture::FromFile((dir.path / "Sprites/Truncated.png").string(), 4, 4);
+    broken->Prefetch();
+    LogCapture cap;
+    EXPECT_FALSE(broken->EnsurePixels());
+    EXPECT_TRUE(cap.ContainsSubstring("Sprites/Truncated.png"));
+    EXPECT_EQ(broken->GetPixel(0, 0), Color::Clear());
+}
+
 // The shipped sprites load with their sizes and nine-slice borders.
 TEST(RenderShippedSprites, LoadWithBorders) {
     Log::SetConsole(false);
