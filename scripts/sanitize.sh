@@ -2,9 +2,12 @@
 # Builds and runs the tests under sanitizers, each kind in its own build folder:
 #   address  the whole suite with AddressSanitizer, LeakSanitizer and
 #            UndefinedBehaviorSanitizer (float-to-int overflow included), in build-asan/
-#   thread   the tests whose code runs threads (the script's input reader, the
-#            SDK stand-ins, the HTTP client, attribution and the session upload
-#            to the loopback games service) with ThreadSanitizer, in build-tsan/
+#   thread   with ThreadSanitizer, in build-tsan/, the whole test programs of
+#            the layers that start threads (engine: the script's input reader,
+#            the HTTP client, the image decoders, the driver loading ahead of
+#            the offscreen context, the device layer; sdk and ads: the
+#            stand-ins, attribution and the session upload to the loopback
+#            games service); the layers above only call these
 # With no argument, both. Leak suppressions (.ci/sanitizers/lsan.supp) cover
 # only the GL driver and OpenAL, each with its reason; the thread runs need none.
 set -euo pipefail
@@ -52,11 +55,11 @@ for kind in "${kinds[@]}"; do
       # the calling thread so that what is checked is our code.
       export LP_NUM_THREADS=0
       export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-      # The attribution and session-upload tests run the stand-ins' threads
-      # and the loopback games service beside the game's own loop.
-      filter='ScriptReader.*:UiScriptTest.*:MediationTest.*:StandInTest.*:AnalyticsSdkTest.*:HttpTest.*:Log.*:AttributionTest.*:AnalyticsTest.*'
+      # Whole programs, not a list of the tests known to start threads: any
+      # screen with images decodes them on the workers, any rendering test
+      # loads the driver on one, and the three programs take seconds here.
       for program in engine_tests sdk_tests ads_tests; do
-        build-tsan/tests/$program --gtest_filter="$filter"
+        build-tsan/tests/$program
       done
       unset TSAN_OPTIONS LP_NUM_THREADS
       ;;

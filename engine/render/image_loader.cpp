@@ -37,9 +37,18 @@ bool DecodeImageFile(const std::string& file, int& w, int& h, std::vector<uint8_
 }
 
 void PrepareImageDecoding() {
-    // SDL_image loads its PNG support on first use; done here, once, so that
-    // decoders on other threads only read it.
-    static const bool ready = (IMG_Init(IMG_INIT_PNG), true);
+    // SDL_image loads its PNG support on first use, and SDL shares one pixel
+    // format object per format between all surfaces, made by the first
+    // surface that needs it and freed with the last (a list guarded by a lock
+    // of SDL's own, which ThreadSanitizer cannot see and older SDLs lack).
+    // Both done here, once, on the main thread, and the formats a decode
+    // uses (what PNGs load as, and what they are converted to) kept for the
+    // process: decoders on other threads then only read them.
+    static const bool ready = [] {
+        IMG_Init(IMG_INIT_PNG);
+        for (Uint32 format : {SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_RGBA32}) SDL_AllocFormat(format);
+        return true;
+    }();
     (void)ready;
 }
 

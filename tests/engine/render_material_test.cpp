@@ -366,6 +366,38 @@ TEST_F(RenderResourceTest, PrefetchedPixelsAreTheFilesOwn) {
     EXPECT_EQ(broken->GetPixel(0, 0), Color::Clear());
 }
 
+// Many images decoded ahead at once, with and without alpha (the latter
+// converted on the worker), each get their own file's pixels.
+TEST_F(RenderResourceTest, ImagesDecodedAheadTogetherGetTheirOwnPixels) {
+    struct Case {
+        std::shared_ptr<Texture> tex;
+        uint8_t r, g, b;
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i < 24; ++i) {
+        const bool alpha = i % 2;
+        const int w = 8 + i, h = 4 + i % 5;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, alpha ? 32 : 24, alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+        ASSERT_NE(s, nullptr);
+        Case c{nullptr, static_cast<uint8_t>(10 * i), static_cast<uint8_t>(255 - 10 * i), static_cast<uint8_t>(7 * i)};
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, 255));
+        const std::string file = (dir.path / ("Sprites/Many" + std::to_string(i) + ".png")).string();
+        ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0) << IMG_GetError();
+        SDL_FreeSurface(s);
+        c.tex = Texture::FromFile(file, w, h);
+        cases.push_back(c);
+    }
+    for (auto& c : cases) c.tex->Prefetch();
+    for (auto& c : cases) {
+        ASSERT_TRUE(c.tex->EnsurePixels()) << c.tex->source;
+        const auto& px = c.tex->rgba;
+        ASSERT_EQ(px.size(), static_cast<size_t>(c.tex->width) * c.tex->height * 4) << c.tex->source;
+        const size_t last = px.size() - 4;
+        EXPECT_EQ(std::vector<uint8_t>(px.begin() + last, px.end()), (std::vector<uint8_t>{c.r, c.g, c.b, 255})) << c.tex->source;
+        EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.begin() + 4), (std::vector<uint8_t>{c.r, c.g, c.b, 255})) << c.tex->source;
+    }
+}
+
 // The shipped sprites load with their sizes and nine-slice borders.
 TEST(RenderShippedSprites, LoadWithBorders) {
     Log::SetConsole(false);

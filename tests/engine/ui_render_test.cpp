@@ -69,4 +69,45 @@ TEST_F(UiRenderTest, ScreenDrawsSpritesTextAndFills) {
     EXPECT_GT(white, 20);
 }
 
+// A headless engine makes its context when first needed, its driver loading on
+// a worker meanwhile: a screen whose images decode ahead (on other workers)
+// while that goes on draws the same as one loaded once the context is there.
+TEST(UiRenderStartUp, ScreenLoadedWhileTheDriverLoadsDrawsTheSame) {
+    Log::SetConsole(false);
+    auto draw = [](bool contextFirst) -> std::shared_ptr<Texture> {
+        Engine eng(Options(288, 622));
+        RenderSystem* rs = RenderSystem::Get();
+        if (contextFirst && !rs->HasContext()) return nullptr;
+        GameObject* go = eng.world().CreateObject("Main Camera");
+        go->tag = "MainCamera";
+        go->transform()->SetPosition({0, 0, -10});
+        auto* cam = go->AddComponent<Camera>();
+        cam->clearFlags = CameraClearFlags::SolidColor;
+        cam->backgroundColor = Color(0.1f, 0.1f, 0.15f, 1);
+        Json children = Json::array();
+        const char* sprites[] = {"Panel", "Buttons/ButtonGreen", "Buttons/CircleRed", "JoystickBase", "JoystickKnob"};
+        float y = 900;
+        for (const char* sprite : sprites) {
+            children.push_back(Node(sprite, Json::array({Centered(0, y, 700, 300), {{"type", "Image"}, {"sprite", std::string("Sprites/UI/") + sprite}}})));
+            y -= 450;
+        }
+        if (!Template::FromJson(uitest::CanvasNode("UI", children), "screen")->Instantiate(eng.world())) return nullptr;
+        if (!rs->HasContext()) return nullptr;
+        eng.Frame();
+        return rs->CaptureFrame();
+    };
+    auto during = draw(false);
+    if (!during) GTEST_SKIP() << "no OpenGL 3.3 context could be created (offscreen driver)";
+    auto after = draw(true);
+    ASSERT_TRUE(after);
+    ASSERT_EQ(during->width, after->width);
+    ASSERT_EQ(during->height, after->height);
+    EXPECT_EQ(during->rgba, after->rgba);
+    // Something of the images was drawn, not just the background.
+    Color bg(0.1f, 0.1f, 0.15f, 1);
+    int drawn = 0;
+    for (int y = 0; y < after->height; y += 8) drawn += !Near(after->GetPixel(after->width / 2, y), bg);
+    EXPECT_GT(drawn, 10);
+}
+
 } // namespace
