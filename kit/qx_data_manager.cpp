@@ -2,7 +2,9 @@
 
 #include "engine/core/registry.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "kit/a_data_manager.h"
@@ -12,7 +14,8 @@
 void QXDataManager::Awake() {
     if (QXManager* hub = QXMANAGER.Get()) hub->dataManager = this;
     else engine::Log::Error("[Tessaron] QXDataManager : no hub to register with");
-    if (!ADataManager::HasKey(TIMESTAMP)) ADataManager::SetInt(TIMESTAMP, GetTimestamp());
+    if (!ADataManager::HasKey(TIMESTAMP))
+        ADataManager::SetInt(TIMESTAMP, static_cast<int>(std::clamp<int64_t>(GetTimestamp(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
 }
 
 int QXDataManager::GetPlayerLaunchCount() const { return ADataManager::GetInt(QX_PLAYER_LAUNCH_COUNT, 0); }
@@ -68,12 +71,12 @@ void QXDataManager::IncrementRewardedsNb() {
     CheckMmpEvent(n, _rewardedsWatchedMilestones, "_rewardeds_watched");
 }
 
-int QXDataManager::GetTimestamp() {
+int64_t QXDataManager::GetTimestamp() {
+    if (secondsNow) return secondsNow();
     using namespace std::chrono;
-    auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    return static_cast<int>(ms / 1000);
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
-int QXDataManager::GetDiffTimestamp() const { return GetTimestamp() - ADataManager::GetInt(TIMESTAMP, 0); }
+int64_t QXDataManager::GetDiffTimestamp() const { return GetTimestamp() - ADataManager::GetInt(TIMESTAMP, 0); }
 
 bool QXDataManager::GetDebugWindowOpened() const { return ADataManager::GetBool(DEBUG_OPENED, false); }
 void QXDataManager::SetDebugWindowOpened(bool value) { ADataManager::SetBool(DEBUG_OPENED, value); }

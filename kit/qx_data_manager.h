@@ -1,5 +1,7 @@
 #pragma once
 // The kit's named preferences and counters, and its one-time milestone events.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,8 +75,14 @@ public:
     int GetRewardedsNb() const;
     void IncrementRewardedsNb();
 
-    static int GetTimestamp();
-    int GetDiffTimestamp() const;
+    // Seconds since 1970 (UTC), in full: they pass INT_MAX in January 2038.
+    static int64_t GetTimestamp();
+    // Seconds since the first run's timestamp. That one is kept as an int
+    // preference, as stored files hold it; one taken after 2038 is kept as
+    // INT_MAX rather than a wrapped, negative time.
+    int64_t GetDiffTimestamp() const;
+    // The clock behind GetTimestamp (seconds since 1970); none: the system's.
+    static inline std::function<int64_t()> secondsNow;
 
     bool GetDebugWindowOpened() const;
     void SetDebugWindowOpened(bool value);

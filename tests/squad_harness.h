@@ -2,11 +2,13 @@
 // Shared by the kit and game test programs: a headless engine per test over a
 // temp data folder with its own preference file, and a few small helpers.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,6 +33,24 @@ namespace squad_test {
 namespace fs = std::filesystem;
 
 using test_util::TempDir;
+
+// Every row of a preference file as key -> value text, read straight from
+// the file; none when it cannot be opened.
+inline std::map<std::string, std::string> PrefRows(const std::string& file) {
+    std::map<std::string, std::string> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* v = sqlite3_column_text(st, 1);
+            out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = v ? reinterpret_cast<const char*>(v) : "";
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
 
 inline std::string SourceResources() { return std::string(SQUAD_SOURCE_DIR) + "/resources"; }
 

@@ -161,6 +161,10 @@ void PrepareProcess(const AppOptions& o, const std::string& dataDir) {
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    // A reader of standard output that went away (`dump -` into a closed
+    // pipe) makes that write fail, reported like any failed write, rather
+    // than end the run and lose what it has not saved.
+    std::signal(SIGPIPE, SIG_IGN);
 
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);

@@ -4,6 +4,18 @@
 
 namespace engine {
 
+bool codec::Integer(const Json& v, long long& out) {
+    if (v.is_number_unsigned()) {
+        auto u = v.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return false;
+        out = static_cast<long long>(u);
+        return true;
+    }
+    if (!v.is_number_integer()) return false;
+    out = v.get<long long>();
+    return true;
+}
+
 bool codec::ReadFloats(const Json& v, float* out, int n, LoadContext& ctx) {
     if (!v.is_array() || static_cast<int>(v.size()) != n) {
         ctx.Fail("expected a list of " + std::to_string(n) + " numbers");

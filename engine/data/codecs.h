@@ -65,8 +65,16 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static constexpr const char* kName = "enum";
     static void Read(T& o, const Json& v, LoadContext& ctx) {
-        if (v.is_number_integer()) o = static_cast<T>(v.get<int>());
-        else ctx.Fail("expected an enum value (integer)");
+        if (!v.is_number_integer()) { ctx.Fail("expected an enum value (integer)"); return; }
+        // Without a list of names, the values the enum's type can hold; a
+        // number beyond them would be cut to another one.
+        using U = std::underlying_type_t<T>;
+        long long n = 0;
+        bool fits = codec::Integer(v, n);
+        if constexpr (std::is_signed_v<U>) fits = fits && n >= std::numeric_limits<U>::min() && n <= std::numeric_limits<U>::max();
+        else fits = fits && n >= 0 && static_cast<unsigned long long>(n) <= std::numeric_limits<U>::max();
+        if (!fits) { ctx.Fail("enum value " + v.dump() + " is out of range"); return; }
+        o = static_cast<T>(static_cast<U>(n));
     }
     static Json Write(const T& v) { return static_cast<int>(v); }
 };

@@ -2,7 +2,8 @@
 // Enum fields that templates may write by name ("Filled") as well as by number.
 // Use inside namespace engine, right after the enum:
 //   ENGINE_NAMED_ENUM(ImageType, {"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced})
-// Dumps write the name; a wrong name fails the load listing the names.
+// Dumps write the name; a wrong name, or a number that is none of the values,
+// fails the load listing the names.
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,14 +19,21 @@
             return names;                                                                         \
         }                                                                                         \
         static void Read(Enum& o, const Json& v, LoadContext& ctx) {                              \
-            if (v.is_number_integer()) { o = static_cast<Enum>(v.get<int>()); return; }           \
+            long long number = 0;                                                                 \
+            if (v.is_number_integer() && codec::Integer(v, number)) {                             \
+                for (auto& n : Names())                                                           \
+                    if (static_cast<long long>(n.second) == number) { o = n.second; return; }     \
+            }                                                                                     \
             if (v.is_string()) {                                                                  \
                 for (auto& n : Names())                                                           \
                     if (n.first == v.get<std::string>()) { o = n.second; return; }                \
             }                                                                                     \
             std::string all;                                                                      \
             for (auto& n : Names()) all += (all.empty() ? "" : ", ") + n.first;                   \
-            ctx.Fail("expected one of: " + all);                                                  \
+            if (v.is_number_integer())                                                            \
+                ctx.Fail("enum value " + v.dump() + " is out of range (expected one of: " + all + ")"); \
+            else                                                                                  \
+                ctx.Fail("expected one of: " + all);                                              \
         }                                                                                         \
         static Json Write(const Enum& e) {                                                        \
             for (auto& n : Names())                                                               \

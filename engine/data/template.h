@@ -41,6 +41,12 @@ private:
     GameObject* Build(World& world, Transform* parent, const Vector3* position, const Quaternion* rotation) const;
 };
 
+namespace codec {
+// A JSON integer as a long long: false for anything else, or for one beyond
+// a long long's range.
+bool Integer(const Json& v, long long& out);
+}
+
 // Context of one template load: path resolution and deferred references.
 class LoadContext {
 public:

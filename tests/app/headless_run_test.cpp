@@ -131,6 +131,19 @@ TEST_F(HeadlessRun, FailedWritesAreReportedAsFailures) {
     EXPECT_NE(r.log.find("[E] Screenshot " + dir_ + "/no/such/folder/s.png: cannot write"), std::string::npos) << r.log;
 }
 
+TEST_F(HeadlessRun, DumpIntoAClosedPipeIsAFailedWriteNotASignal) {
+    // Standard output is a pipe into `true`, long gone when the dump comes.
+    const std::string script = dir_ + "/script.txt";
+    std::ofstream(script) << "wait 0.2\nframes 2\ndump -\nquit\n";
+    const std::string status = dir_ + "/status";
+    const std::string cmd = "{ " + Game() + " --headless --seed 7 --data-dir " + data_ + " --script " + script + " --log " + LogPath() +
+                            " 2>/dev/null; echo $? > " + status + "; } | true";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string log = ReadAll(LogPath());
+    EXPECT_EQ(ReadAll(status), "3\n") << "3: a line could not be carried out (141 would be the broken pipe's signal)\n" << log;
+    EXPECT_NE(log.find("[E] script line 3: cannot write the dump to standard output"), std::string::npos) << log;
+}
+
 TEST_F(HeadlessRun, ScriptLinesAreEchoedPrintableAndCutShort) {
     std::string line = std::string("bogus \x1b[2J\x07") + '\0' + "after\xff";
     line += std::string(10 * 1024 * 1024, 'A');

@@ -2,7 +2,6 @@
 // a headless run: the French journey from the home screen's gear to Play, and
 // the A/B chooser's fresh start that ends the process. The screenshots are
 // kept in the build folder's screenshots/ for a look.
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "headless_fixture.h"
+#include "squad_harness.h"
 
 namespace {
 
@@ -97,23 +97,6 @@ TEST_F(HeadlessRun, FrenchFromTheSettingsPanelTranslatesTheHomeScreenAndPlayStil
     EXPECT_TRUE(Active(play, "Canvas/MenuGame"));
 }
 
-// Every row of a preference file as key -> value text.
-std::map<std::string, std::string> Rows(const std::string& file) {
-    std::map<std::string, std::string> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr);
-        while (st && sqlite3_step(st) == SQLITE_ROW) {
-            const unsigned char* v = sqlite3_column_text(st, 1);
-            out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = v ? reinterpret_cast<const char*>(v) : "";
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
-
 TEST_F(HeadlessRun, TheDebugWindowsABChooserLeavesOnlyTheSampleAndTheProcessExitsZero) {
     // The shipped resources with an A/B version of 3: links to every entry,
     // the configuration record rewritten.
@@ -149,7 +132,7 @@ TEST_F(HeadlessRun, TheDebugWindowsABChooserLeavesOnlyTheSampleAndTheProcessExit
     EXPECT_TRUE(Active(cheats, kDebug + "cheatsWindow/Card/cheatsContent/Change Interstitial Delay"));
     EXPECT_NE(r.log.find("Device: every preference deleted; quitting"), std::string::npos) << r.log;
 
-    auto rows = Rows(data_ + "/prefs.sqlite");
+    auto rows = squad_test::PrefRows(data_ + "/prefs.sqlite");
     ASSERT_EQ(rows.size(), 1u) << r.log;
     EXPECT_EQ(rows.begin()->first, "QX_PLAYER_SAMPLE1");
     EXPECT_EQ(rows.begin()->second, "3-control");

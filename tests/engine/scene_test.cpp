@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/codecs.h"
+#include "engine/data/named_enum.h"
 #include "engine/data/template.h"
 
 using namespace engine;
@@ -24,6 +25,23 @@ public:
     uint8_t small = 9;
     static void Reflect(TypeBuilder<Counts>& t) { t.Field("count", &Counts::count).Field("small", &Counts::small); }
 };
+enum class Tier : int8_t { Low, High };
+enum class Shade { Light = 0, Dark = 5 };
+
+} // namespace
+
+namespace engine {
+ENGINE_NAMED_ENUM(Shade, {"Light", Shade::Light}, {"Dark", Shade::Dark})
+}
+
+namespace {
+
+class Kinds : public Component {
+public:
+    Tier tier = Tier::Low;
+    Shade shade = Shade::Light;
+    static void Reflect(TypeBuilder<Kinds>& t) { t.Field("tier", &Kinds::tier).Field("shade", &Kinds::shade); }
+};
 class QuitWatcher : public Component {
 public:
     void OnApplicationQuit() override { g_seen.push_back("quit:" + name() + (Application::isQuitting() ? "+" : "-")); }
@@ -36,6 +54,7 @@ ENGINE_REGISTER_COMPONENT(Base, Component)
 ENGINE_REGISTER_COMPONENT(Derived, Base)
 ENGINE_REGISTER_COMPONENT(QuitWatcher, Component)
 ENGINE_REGISTER_COMPONENT(Counts, Component)
+ENGINE_REGISTER_COMPONENT(Kinds, Component)
 
 namespace {
 
@@ -170,6 +189,42 @@ TEST_F(SceneTest, IntegerFieldsOutOfTheirRangeAreLoadErrors) {
         ASSERT_NE(go, nullptr);
         EXPECT_EQ(go->GetComponent<Counts>()->count, c.count);
         EXPECT_EQ(go->GetComponent<Counts>()->small, c.small);
+    }
+}
+
+// Enum fields given as numbers: one the type cannot hold, or one that is none
+// of a named enum's values, is a load error rather than some other value.
+TEST_F(SceneTest, EnumNumbersOutsideTheirValuesAreLoadErrors) {
+    struct Case { const char* field; Json value; const char* error; Tier tier; Shade shade; };
+    const char* names = " is out of range (expected one of: Light, Dark)";
+    const Case cases[] = {
+        {"tier", 300, " is out of range", Tier::Low, Shade::Light},
+        {"tier", -129, " is out of range", Tier::Low, Shade::Light},
+        {"tier", 10000000000LL, " is out of range", Tier::Low, Shade::Light},
+        {"tier", 18446744073709551615ULL, " is out of range", Tier::Low, Shade::Light},
+        {"shade", 3, names, Tier::Low, Shade::Light},
+        {"shade", 4294967301LL, names, Tier::Low, Shade::Light},   // 5 once cut to 32 bits
+        {"shade", -1, names, Tier::Low, Shade::Light},
+        {"tier", 1, nullptr, Tier::High, Shade::Light},
+        {"tier", 127, nullptr, static_cast<Tier>(127), Shade::Light},   // the type holds it: flag sets need that
+        {"shade", 5, nullptr, Tier::Low, Shade::Dark},
+        {"shade", "Dark", nullptr, Tier::Low, Shade::Dark},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.value.dump());
+        Json j = {{"name", "N"}, {"components", {{{"type", "Kinds"}, {c.field, c.value}}}}};
+        auto tpl = Template::FromJson(j, "Tests/Kinds");
+        LogCapture cap;
+        GameObject* go = tpl->Instantiate(engine_->world());
+        if (c.error) {
+            EXPECT_EQ(go, nullptr);
+            EXPECT_TRUE(cap.ContainsSubstring("Template Tests/Kinds: field 'Kinds." + std::string(c.field) + "': enum value " +
+                                              c.value.dump() + c.error)) << (cap.Lines().empty() ? "" : cap.Lines()[0].text);
+            continue;
+        }
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(go->GetComponent<Kinds>()->tier, c.tier);
+        EXPECT_EQ(go->GetComponent<Kinds>()->shade, c.shade);
     }
 }
 

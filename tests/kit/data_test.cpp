@@ -324,16 +324,37 @@ TEST_F(PlayerDataTest, MilestoneIsFlaggedEvenWhenTheAttributionListIsNotStarted)
 }
 
 TEST_F(PlayerDataTest, FirstRunTimeStampIsWrittenOnceAndKept) {
-    int now = QXDataManager::GetTimestamp();
+    const int64_t now = QXDataManager::GetTimestamp();
     int first = Prefs::GetInt("TIMESTAMP1", 0);
     EXPECT_NEAR(first, now, 2);
     EXPECT_LE(data_m->GetDiffTimestamp(), 2);
 
-    Prefs::SetInt("TIMESTAMP1", now - 3600);
+    Prefs::SetInt("TIMESTAMP1", static_cast<int>(now - 3600));
     Stop();
     Boot();
     EXPECT_EQ(Prefs::GetInt("TIMESTAMP1", 0), now - 3600);
     EXPECT_NEAR(data_m->GetDiffTimestamp(), 3600, 2);
+}
+
+// Past January 2038 the seconds no longer fit an int: they are not wrapped to
+// a time before 1970, and the stored first-run time (an int) stays readable.
+TEST_F(PlayerDataTest, TimeStampsPast2038AreNotWrapped) {
+    struct Clock {
+        Clock() { QXDataManager::secondsNow = [] { return int64_t{2147483647} + 100; }; }
+        ~Clock() { QXDataManager::secondsNow = nullptr; }
+    } clock;
+    EXPECT_EQ(QXDataManager::GetTimestamp(), 2147483747);
+
+    // A first run stored in 2030: the time since is counted in full.
+    Prefs::SetInt("TIMESTAMP1", 1893456000);
+    EXPECT_EQ(data_m->GetDiffTimestamp(), 2147483747 - 1893456000LL);
+
+    // A first run after 2038 keeps the largest time an int holds.
+    Prefs::DeleteKey("TIMESTAMP1");
+    Stop();
+    Boot();
+    EXPECT_EQ(Prefs::GetInt("TIMESTAMP1", 0), 2147483647);
+    EXPECT_EQ(data_m->GetDiffTimestamp(), 100);
 }
 
 } // namespace

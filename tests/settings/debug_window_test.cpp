@@ -1,6 +1,5 @@
 // The debug window on the shipped hub: the password popup, the cheats it
 // guards, the two input entries, the A/B chooser's fresh start and the hooks.
-#include <sqlite3.h>
 
 #include <map>
 #include <string>
@@ -256,25 +255,6 @@ TEST_F(DebugWindowTest, TheABChooserOffersControlAndTheSamplesAndIsOffWithoutSam
     EXPECT_FALSE(w->bChooseAB->interactable);
 }
 
-// Every row of the preference file, as text.
-std::map<std::string, std::string> Rows(const std::string& file) {
-    std::map<std::string, std::string> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return out;
-    }
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr);
-    while (st && sqlite3_step(st) == SQLITE_ROW) {
-        const unsigned char* v = sqlite3_column_text(st, 1);
-        out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = v ? reinterpret_cast<const char*>(v) : "";
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-}
-
 TEST_F(DebugWindowTest, ChoosingControlLeavesAStoreHoldingOnlyTheSampleAndQuits) {
     Launch();
     hub_->qxConfig->ABVersion = 3;
@@ -294,7 +274,7 @@ TEST_F(DebugWindowTest, ChoosingControlLeavesAStoreHoldingOnlyTheSampleAndQuits)
     eng().Shutdown();
     std::string file = engine::Prefs::Path();
     Stop();
-    auto rows = Rows(file);
+    auto rows = squad_test::PrefRows(file);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.begin()->first, "QX_PLAYER_SAMPLE1");
     EXPECT_EQ(rows.begin()->second, "3-control");
