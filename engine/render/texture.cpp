@@ -1,5 +1,7 @@
 #include "engine/render/texture.h"
 
+#include <SDL2/SDL_thread.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -23,7 +25,9 @@ int g_nextOverlay = 1;
 
 namespace {
 
-// A few threads that decode image files ahead of their first draw.
+// A few threads that decode image files ahead of their first draw. They are
+// SDL's threads, not std::thread: a failed decode leaves its reason in SDL's
+// per-thread error text, which SDL frees only when a thread it made ends.
 class DecodePool {
 public:
     static DecodePool& Get() {
@@ -31,13 +35,20 @@ public:
         return pool;
     }
     void Post(std::function<void()> job) {
-        std::lock_guard<std::mutex> l(m_);
-        if (threads_.empty()) {
-            unsigned n = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 3u);
-            for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Run(); });
+        {
+            std::lock_guard<std::mutex> l(m_);
+            if (threads_.empty()) {
+                unsigned n = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 3u);
+                for (unsigned i = 0; i < n; ++i)
+                    if (SDL_Thread* t = SDL_CreateThread(&DecodePool::Entry, "image decoder", this)) threads_.push_back(t);
+            }
+            if (!threads_.empty()) {
+                jobs_.push_back(std::move(job));
+                cv_.notify_one();
+                return;
+            }
         }
-        jobs_.push_back(std::move(job));
-        cv_.notify_one();
+        job();   // no thread could be made: decoded here and now
     }
     ~DecodePool() {
         {
@@ -45,10 +56,14 @@ public:
             stop_ = true;
         }
         cv_.notify_all();
-        for (auto& t : threads_) t.join();
+        for (SDL_Thread* t : threads_) SDL_WaitThread(t, nullptr);
     }
 
 private:
+    static int Entry(void* self) {
+        static_cast<DecodePool*>(self)->Run();
+        return 0;
+    }
     void Run() {
         for (;;) {
             std::function<void()> job;
@@ -65,7 +80,7 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> threads_;
+    std::vector<SDL_Thread*> threads_;
     bool stop_ = false;
 };
 
