@@ -1,6 +1,7 @@
 #include "game/cop.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
@@ -55,6 +56,44 @@ void PulseCounter() {
     if (AMenuGame* m = g ? g->menuGame.Get() : nullptr) m->ValueCop();
 }
 } // namespace
+
+namespace {
+// Objects that carry units, with how many. A unit is listed from its creation
+// step (which runs before any collider of its object is live) until it is
+// destroyed.
+std::unordered_map<const engine::GameObject*, int>& Listed() {
+    static std::unordered_map<const engine::GameObject*, int> m;
+    return m;
+}
+} // namespace
+
+bool Cop::MayBeOn(const engine::GameObject* go) {
+    const auto& m = Listed();
+    return !m.empty() && m.count(go) > 0;
+}
+
+void Cop::Awake() {
+    QXBehaviour::Awake();
+    if (!_listedOn) {
+        _listedOn = gameObject();
+        ++Listed()[_listedOn];
+    }
+}
+
+void Cop::Unlist() {
+    if (!_listedOn) return;
+    auto& m = Listed();
+    auto it = m.find(_listedOn);
+    if (it != m.end() && --it->second <= 0) m.erase(it);
+    _listedOn = nullptr;
+}
+
+void Cop::OnDestroy() {
+    Unlist();
+    QXBehaviour::OnDestroy();
+}
+
+Cop::~Cop() { Unlist(); }
 
 void Cop::SetAnim(const char* name, bool v) {
     if (engine::Animator* a = copAnimator.Get()) a->SetBool(name, v);

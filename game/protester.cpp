@@ -54,7 +54,10 @@ void Protester::Update() {
 
 Cop* Protester::TargetSearch() {
     for (engine::Collider* c : engine::Physics::OverlapSphere(transform()->position(), range)) {
-        if (Cop* cop = c->gameObject()->GetComponent<Cop>()) return cop;
+        // Most colliders in range are other protesters: skip them without a component look-up.
+        engine::GameObject* go = c->gameObject();
+        if (!Cop::MayBeOn(go)) continue;
+        if (Cop* cop = go->GetComponent<Cop>()) return cop;
     }
     return nullptr;
 }
