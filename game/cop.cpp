@@ -95,8 +95,20 @@ void Cop::OnDestroy() {
 
 Cop::~Cop() { Unlist(); }
 
-void Cop::SetAnim(const char* name, bool v) {
-    if (engine::Animator* a = copAnimator.Get()) a->SetBool(name, v);
+namespace {
+// The unit animator's parameters, by number: they are set every frame.
+int MovingParam() {
+    static const int id = engine::Animator::StringToHash("Moving");
+    return id;
+}
+int AttackingParam() {
+    static const int id = engine::Animator::StringToHash("Attacking");
+    return id;
+}
+} // namespace
+
+void Cop::SetAnim(int parameter, bool v) {
+    if (engine::Animator* a = copAnimator.Get()) a->SetBool(parameter, v);
 }
 
 void Cop::Start() {
@@ -148,18 +160,18 @@ void Cop::Update() {
         float d = glm::length(to - me);
         if (d < stopDistance) {
             canMove = false;
-            if (!_backtoCar) SetAnim("Attacking", true);
-            SetAnim("Moving", false);
+            if (!_backtoCar) SetAnim(AttackingParam(), true);
+            SetAnim(MovingParam(), false);
         } else {
             canMove = true;
-            SetAnim("Attacking", false);
-            SetAnim("Moving", true);
+            SetAnim(AttackingParam(), false);
+            SetAnim(MovingParam(), true);
         }
     }
     if (!target) {
         canMove = true;
-        SetAnim("Attacking", false);
-        SetAnim("Moving", false);
+        SetAnim(AttackingParam(), false);
+        SetAnim(MovingParam(), false);
         target.Reset(crowd ? crowd->GetProtester() : nullptr);
         if (_backtoCar) {
             stopDistance = 0;

@@ -73,7 +73,7 @@ protected:
 
 private:
     void Board();
-    void SetAnim(const char* name, bool v);
+    void SetAnim(int parameter, bool v);
 
     engine::Ref<engine::Rigidbody> _rb;
     bool _backtoCar = false;
