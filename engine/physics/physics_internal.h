@@ -128,17 +128,18 @@ struct PairNow {
     uint32_t contactBegin = 0, contactEnd = 0;
 };
 
-// Consecutive points of one pair in `contacts`, with the pair's key.
+// Consecutive points of one pair in `contacts` (none for a trigger pair).
 struct ContactRun {
-    uint64_t a, b;
-    uint32_t begin, end;
-};
-
-struct ContactRaw {
     ColliderRec* a;
     ColliderRec* b;
+    uint32_t begin, end;
     bool trigger;
-    btVector3 pointA, pointB, normalOnB;   // normal from b toward a
+};
+
+// One point of a touching pair, as the lower-id collider `a` sees it.
+struct ContactRaw {
+    Vector3 point;    // midway between the two surfaces
+    Vector3 normal;   // from b toward a
     float distance;
     float impulse;
 };
@@ -208,6 +209,7 @@ struct Impl {
     std::vector<ContactRaw> contacts;
     std::vector<ContactRaw> sortedContacts;
     std::vector<ContactRun> runs;
+    std::vector<std::pair<uint64_t, uint32_t>> runOrder;   // (pair key, run) to sort
     std::vector<PairNow> now;
     std::vector<Component*> scratchComponents;
     std::vector<std::unique_ptr<ColliderRec>> graveyard;

@@ -833,6 +833,19 @@ void Impl::CollectContacts() {
     contacts.clear();
     now.clear();
     runs.clear();
+    // Starts a run for the pair unless the last point was of the same pair.
+    auto runFor = [this](ColliderRec* lo, ColliderRec* hi, bool trigger) {
+        if (runs.empty() || runs.back().a != lo || runs.back().b != hi) {
+            const uint32_t at = static_cast<uint32_t>(contacts.size());
+            runs.push_back({lo, hi, at, at, trigger});
+        }
+    };
+    auto point = [this](const btManifoldPoint& pt, bool flip) {
+        const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+        const btVector3 nrm = flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+        contacts.push_back({FromBt(mid), FromBt(nrm), pt.getDistance(), pt.getAppliedImpulse()});
+        ++runs.back().end;
+    };
     const int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -841,55 +854,87 @@ void Impl::CollectContacts() {
         Actor* a = ActorOf(m->getBody0());
         Actor* b = ActorOf(m->getBody1());
         if (!a || !b || !ActorsMayTouch(a, b)) continue;
-        // Two single colliders are one pair for every point of the manifold.
-        const bool singles = a->single && b->single;
-        if (singles && !CollidersMayTouch(a->single, b->single)) continue;
+        if (a->single && b->single) {
+            // Two single colliders are one pair for every point of the manifold.
+            ColliderRec* ra = a->single;
+            ColliderRec* rb = b->single;
+            if (!CollidersMayTouch(ra, rb)) continue;
+            const bool flip = ra->id > rb->id;
+            ColliderRec* lo = flip ? rb : ra;
+            ColliderRec* hi = flip ? ra : rb;
+            if (ra->trigger || rb->trigger) {
+                // Triggers touch when any point does; they carry no points.
+                for (int j = 0; j < np; ++j)
+                    if (m->getContactPoint(j).getDistance() <= 0.f) {
+                        runFor(lo, hi, true);
+                        break;
+                    }
+                continue;
+            }
+            runFor(lo, hi, false);
+            for (int j = 0; j < np; ++j) point(m->getContactPoint(j), flip);
+            continue;
+        }
         for (int j = 0; j < np; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             ColliderRec* ra = a->At(pt.m_index0);
             ColliderRec* rb = b->At(pt.m_index1);
-            if (!singles && (!ra || !rb || !CollidersMayTouch(ra, rb))) continue;
-            bool trig = ra->trigger || rb->trigger;
+            if (!ra || !rb || !CollidersMayTouch(ra, rb)) continue;
+            const bool trig = ra->trigger || rb->trigger;
             if (trig && pt.getDistance() > 0.f) continue;
-            ContactRaw c{ra, rb, trig, pt.getPositionWorldOnA(), pt.getPositionWorldOnB(), pt.m_normalWorldOnB,
-                         pt.getDistance(), pt.getAppliedImpulse()};
-            if (ra->id > rb->id) {
-                std::swap(c.a, c.b);
-                std::swap(c.pointA, c.pointB);
-                c.normalOnB = -c.normalOnB;
-            }
-            const uint32_t at = static_cast<uint32_t>(contacts.size());
-            if (!runs.empty() && contacts.back().a == c.a && contacts.back().b == c.b) ++runs.back().end;
-            else runs.push_back({c.a->id, c.b->id, at, at + 1});
-            contacts.push_back(c);
+            const bool flip = ra->id > rb->id;
+            runFor(flip ? rb : ra, flip ? ra : rb, trig);
+            if (!trig) point(pt, flip);
         }
     }
+    if (runs.empty()) return;
     // Pairs in id order, each pair's points in the order Bullet gave them: the
-    // runs of points are sorted by their keys (ties keep their order), not
-    // the points themselves.
-    std::stable_sort(runs.begin(), runs.end(), [](const ContactRun& x, const ContactRun& y) {
-        return x.a != y.a ? x.a < y.a : x.b < y.b;
-    });
+    // runs are sorted by their keys, ties by their place (so the sort is
+    // stable), and the points are not moved unless a pair came in pieces.
+    runOrder.clear();
+    bool wide = false;   // ids beyond 32 bits: compare them whole
+    for (uint32_t k = 0; k < runs.size(); ++k) {
+        const ContactRun& r = runs[k];
+        wide = wide || (r.a->id >> 32) || (r.b->id >> 32);
+        runOrder.emplace_back((r.a->id << 32) | (r.b->id & 0xFFFFFFFFu), k);
+    }
+    if (wide) {
+        std::sort(runOrder.begin(), runOrder.end(), [this](const auto& x, const auto& y) {
+            const ContactRun& p = runs[x.second];
+            const ContactRun& q = runs[y.second];
+            if (p.a->id != q.a->id) return p.a->id < q.a->id;
+            if (p.b->id != q.b->id) return p.b->id < q.b->id;
+            return x.second < y.second;
+        });
+    } else {
+        std::sort(runOrder.begin(), runOrder.end());
+    }
+    auto samePair = [this](size_t x, size_t y) {
+        const ContactRun& p = runs[runOrder[x].second];
+        const ContactRun& q = runs[runOrder[y].second];
+        return p.a == q.a && p.b == q.b;
+    };
     bool split = false;   // a pair whose points came in more than one run
-    for (size_t i = 1; i < runs.size() && !split; ++i) split = runs[i].a == runs[i - 1].a && runs[i].b == runs[i - 1].b;
+    for (size_t k = 1; k < runOrder.size() && !split; ++k) split = samePair(k, k - 1);
     if (split) {
         // Gather each pair's points into one block.
         sortedContacts.clear();
-        for (ContactRun& r : runs) {
-            uint32_t begin = static_cast<uint32_t>(sortedContacts.size());
+        for (const auto& o : runOrder) {
+            ContactRun& r = runs[o.second];
+            const uint32_t begin = static_cast<uint32_t>(sortedContacts.size());
             sortedContacts.insert(sortedContacts.end(), contacts.begin() + r.begin, contacts.begin() + r.end);
             r.begin = begin;
             r.end = static_cast<uint32_t>(sortedContacts.size());
         }
         contacts.swap(sortedContacts);
     }
-    for (size_t i = 0; i < runs.size();) {
-        size_t j = i + 1;
-        uint32_t end = runs[i].end;
-        while (j < runs.size() && runs[j].a == runs[i].a && runs[j].b == runs[i].b) end = runs[j++].end;
-        const ContactRaw& c = contacts[runs[i].begin];
-        now.push_back(PairNow{c.a, c.b, c.trigger, runs[i].begin, end});
-        i = j;
+    for (size_t k = 0; k < runOrder.size();) {
+        const ContactRun& r = runs[runOrder[k].second];
+        uint32_t end = r.end;
+        size_t next = k + 1;
+        while (next < runOrder.size() && samePair(next, k)) end = runs[runOrder[next++].second].end;
+        now.push_back(PairNow{r.a, r.b, r.trigger, r.begin, end});
+        k = next;
     }
 }
 
@@ -968,9 +1013,8 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
                 for (uint32_t k = pair->contactBegin; k < pair->contactEnd; ++k) {
                     const ContactRaw& c = contacts[k];
                     ContactPoint cp;
-                    Vector3 nrm = FromBt(c.normalOnB);   // from b toward a
-                    cp.normal = side ? -nrm : nrm;
-                    cp.point = FromBt((c.pointA + c.pointB) * 0.5f);
+                    cp.normal = side ? -c.normal : c.normal;
+                    cp.point = c.point;
                     cp.separation = c.distance;
                     cp.thisCollider = sc;
                     cp.otherCollider = oc;
