@@ -57,13 +57,18 @@ struct Actor {
 };
 
 struct ColliderRec {
+    // What each step reads for every touching pair comes first.
     Collider* collider = nullptr;
-    Ref<Collider> ref;
     uint64_t id = 0;
+    BodyRec* body = nullptr;   // body it moves with (member, or follower when a trigger)
+    int layer = 0;             // the object's layer as of the last sync: steps filter pairs by it
+    bool trigger = false;
+    bool dead = false;   // unregistered during a dispatch; freed when it ends
+
+    Ref<Collider> ref;
     uint64_t serial = 0;   // registration number: a re-enabled collider is a new partner
     ColliderShape desc;    // what the shape was built from
     Vector3 scale{1.f};
-    bool trigger = false;
     bool excluded = false;  // concave mesh under a body: no shape in the world
     float volume = 0.f;
     std::unique_ptr<btCollisionShape> shape;
@@ -72,7 +77,6 @@ struct ColliderRec {
     std::vector<int> meshIdx;
     std::vector<glm::dvec4> hullPlanes;   // convex mesh faces (outward normal, offset) for exact rays; empty when flat
 
-    BodyRec* body = nullptr;   // body it moves with (member, or follower when a trigger)
     bool member = false;       // part of the body's own shape
     std::unique_ptr<btCollisionObject> own;   // static or trigger object
     Actor ownActor;
@@ -81,7 +85,6 @@ struct ColliderRec {
     int childIndex = -1;
     uint64_t syncedVersion = 0;
     bool warnedConcave = false;
-    bool dead = false;   // unregistered during a dispatch; freed when it ends
 };
 
 struct BodySettings {
@@ -211,7 +214,11 @@ struct Impl {
     std::vector<ContactRun> runs;
     std::vector<std::pair<uint64_t, uint32_t>> runOrder;   // (pair key, run) to sort
     std::vector<PairNow> now;
-    std::vector<Component*> scratchComponents;
+    struct Listening {
+        Component* component;
+        size_t index;   // its place in the object's list when the report began
+    };
+    std::vector<Listening> scratchListeners;
     std::vector<std::unique_ptr<ColliderRec>> graveyard;
     Collision scratchCollision;
     bool dispatching = false;

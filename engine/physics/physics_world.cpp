@@ -165,6 +165,7 @@ void Impl::RegisterCollider(Collider* c) {
     rec->ref.Reset(c);
     rec->id = c->InstanceId();
     rec->serial = ++nextSerial;
+    rec->layer = LayerOf(rec.get());
     c->rec_ = rec.get();
     unassigned.push_back(rec.get());
     colliders.push_back(std::move(rec));
@@ -315,6 +316,7 @@ void Impl::Assign(ColliderRec* r) {
         BuildShape(r);
     }
     r->trigger = c->isTrigger;
+    r->layer = LayerOf(r);
     r->syncedVersion = t->Version();
     BodyRec* b = FindBody(c);
     r->body = b;
@@ -696,6 +698,7 @@ void Impl::SyncTransforms(bool full) {
     for (size_t i = 0; i < colliders.size(); ++i) {
         ColliderRec* r = colliders[i].get();
         Collider* c = r->collider;
+        r->layer = LayerOf(r);
         if (full && (c->isTrigger != r->trigger || !c->Shape().SameAs(r->desc))) {
             Unassign(r);
             continue;
@@ -812,7 +815,7 @@ bool Impl::CollidersMayTouch(const ColliderRec* a, const ColliderRec* b) const {
     if (a == b) return false;
     if (!a->body && !b->body) return false;
     if (a->body && a->body == b->body) return false;
-    if (!LayersCollide(LayerOf(a), LayerOf(b))) return false;
+    if (!LayersCollide(a->layer, b->layer)) return false;
     if (!ignoredPairs.empty()) {
         auto key = a->id < b->id ? std::make_pair(a->id, b->id) : std::make_pair(b->id, a->id);
         if (ignoredPairs.count(key)) return false;
@@ -973,6 +976,24 @@ void Impl::Dispatch() {
 }
 
 void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, const PairNow* pair) {
+    static constexpr Component::ContactReport kReports[2][3] = {
+        {Component::CollisionEnterReport, Component::CollisionStayReport, Component::CollisionExitReport},
+        {Component::TriggerEnterReport, Component::TriggerStayReport, Component::TriggerExitReport}};
+    const Component::ContactReport report = kReports[trigger ? 1 : 0][kind];
+    // The components of `go` that take this report, with their places in its
+    // list. A component that does not take it now never will.
+    auto listeners = [this, report](GameObject* go) {
+        scratchListeners.clear();
+        const auto& list = go->Components();
+        for (size_t k = 0; k < list.size(); ++k)
+            if (list[k]->WantsContact(report)) scratchListeners.push_back({list[k].get(), k});
+        return !scratchListeners.empty();
+    };
+    auto anyListener = [report](const GameObject* go) {
+        for (const auto& c : go->Components())
+            if (c->WantsContact(report)) return true;
+        return false;
+    };
     for (int side = 0; side < 2; ++side) {
         ColliderRec* self = side ? rb : ra;
         ColliderRec* other = side ? ra : rb;
@@ -981,23 +1002,15 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
         Collider* oc = other->collider;
         BodyRec* sb = self->body;
         BodyRec* ob = other->body;
-        // Sides where no component takes this report are skipped whole.
-        static constexpr Component::ContactReport kReports[2][3] = {
-            {Component::CollisionEnterReport, Component::CollisionStayReport, Component::CollisionExitReport},
-            {Component::TriggerEnterReport, Component::TriggerStayReport, Component::TriggerExitReport}};
-        const Component::ContactReport report = kReports[trigger ? 1 : 0][kind];
-        bool anyListener[2] = {false, false};
-        {
-            GameObject* objects[2] = {sc->gameObject(), sb && sb->rb->gameObject() != sc->gameObject() ? sb->rb->gameObject() : nullptr};
-            for (int t = 0; t < 2; ++t)
-                if (objects[t])
-                    for (auto& c : objects[t]->Components())
-                        if (c->WantsContact(report)) {
-                            anyListener[t] = true;
-                            break;
-                        }
-            if (!anyListener[0] && !anyListener[1]) continue;
-        }
+        // The collider's object, then the body's object when it is another one.
+        // Both outlive this loop while the collider is live: destroying either
+        // switches the collider off. Sides where no component takes this
+        // report are skipped whole.
+        GameObject* first = sc->gameObject();
+        GameObject* second = sb && sb->rb->gameObject() != first ? sb->rb->gameObject() : nullptr;
+        const bool firstListens = listeners(first);
+        const bool secondListens = second && anyListener(second);
+        if (!firstListens && !secondListens) continue;
         if (!trigger) {
             Collision& col = scratchCollision;
             col.collider = oc;
@@ -1007,38 +1020,34 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
             Vector3 vs = sb ? sb->preStepVelocity : Vector3(0.f);
             Vector3 vo = ob ? ob->preStepVelocity : Vector3(0.f);
             col.relativeVelocity = vo - vs;
-            col.impulse = Vector3(0.f);
-            col.contacts.clear();
-            if (pair) {
-                for (uint32_t k = pair->contactBegin; k < pair->contactEnd; ++k) {
-                    const ContactRaw& c = contacts[k];
-                    ContactPoint cp;
-                    cp.normal = side ? -c.normal : c.normal;
-                    cp.point = c.point;
-                    cp.separation = c.distance;
-                    cp.thisCollider = sc;
-                    cp.otherCollider = oc;
-                    col.impulse += cp.normal * c.impulse;
-                    col.contacts.push_back(cp);
-                }
+            Vector3 impulse(0.f);
+            const uint32_t begin = pair ? pair->contactBegin : 0, end = pair ? pair->contactEnd : 0;
+            col.contacts.resize(end - begin);
+            for (uint32_t k = begin; k < end; ++k) {
+                const ContactRaw& c = contacts[k];
+                ContactPoint& cp = col.contacts[k - begin];
+                cp.normal = side ? -c.normal : c.normal;
+                cp.point = c.point;
+                cp.separation = c.distance;
+                cp.thisCollider = sc;
+                cp.otherCollider = oc;
+                impulse += cp.normal * c.impulse;
             }
+            col.impulse = impulse;
         }
-        // The collider's object, then the body's object when it is another one.
-        // Both outlive this loop while the collider is live: destroying either
-        // switches the collider off.
-        GameObject* first = sc->gameObject();
-        GameObject* second = sb && sb->rb->gameObject() != first ? sb->rb->gameObject() : nullptr;
         for (GameObject* target : {first, second}) {
-            if (!target || !anyListener[target == first ? 0 : 1]) continue;
-            scratchComponents.clear();
-            for (auto& c : target->Components()) scratchComponents.push_back(c.get());
-            for (size_t k = 0; k < scratchComponents.size(); ++k) {
-                Component* comp = scratchComponents[k];
+            if (target == second) {
+                if (!secondListens || !listeners(second)) break;
+            } else if (!firstListens) {
+                continue;
+            }
+            for (const Listening& l : scratchListeners) {
+                Component* comp = l.component;
                 if (!Live(self) || !Live(other)) return;
                 // A component destroyed at once by an earlier callback has left
                 // the list and is freed: look it up before touching it.
                 const auto& list = target->Components();
-                if (!(k < list.size() && list[k].get() == comp) &&
+                if (!(l.index < list.size() && list[l.index].get() == comp) &&
                     std::none_of(list.begin(), list.end(), [comp](const auto& p) { return p.get() == comp; }))
                     continue;
                 if (!comp->WantsContact(report)) continue;
