@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 #include <utility>
@@ -59,6 +60,7 @@ struct Actor {
 struct ColliderRec {
     // What each step reads for every touching pair comes first.
     Collider* collider = nullptr;
+    Transform* transform = nullptr;   // the collider's object's
     uint64_t id = 0;
     BodyRec* body = nullptr;   // body it moves with (member, or follower when a trigger)
     int layer = 0;             // the object's layer as of the last sync: steps filter pairs by it
@@ -94,10 +96,12 @@ struct BodySettings {
     bool automaticCom = true;
     Vector3 customCom{0.f};
     Vector3 gravity{0.f};
+    float maxAngularVelocity = std::numeric_limits<float>::infinity();   // capped after Bullet's step
 };
 
 struct BodyRec {
     Rigidbody* rb = nullptr;
+    Transform* transform = nullptr;   // the body's object's
     uint64_t id = 0;
     int depth = 0;
     std::unique_ptr<btRigidBody> body;
@@ -261,9 +265,9 @@ struct Impl {
 
     uint64_t BumpStamp();
     void SyncTransforms(bool full);
-    void ApplyMoves();
+    void ApplyMoves();   // and notes each body's velocity before the step
     void Step();
-    void WriteBack();
+    void WriteBack();    // caps angular speeds first
     void CollectContacts();
     void Dispatch();
     void Deliver(int kind, ColliderRec* a, ColliderRec* b, bool trigger, const PairNow* pair);

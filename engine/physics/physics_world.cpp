@@ -162,6 +162,7 @@ void Impl::RegisterCollider(Collider* c) {
     if (shutdown || c->rec_) return;
     auto rec = std::make_unique<ColliderRec>();
     rec->collider = c;
+    rec->transform = c->transform();
     rec->ref.Reset(c);
     rec->id = c->InstanceId();
     rec->serial = ++nextSerial;
@@ -194,6 +195,7 @@ void Impl::RegisterBody(Rigidbody* rb) {
     if (shutdown || rb->rec_) return;
     auto b = std::make_unique<BodyRec>();
     b->rb = rb;
+    b->transform = rb->transform();
     b->id = rb->InstanceId();
     b->actor.kind = Actor::Kind::Body;
     b->actor.owner = b.get();
@@ -435,7 +437,7 @@ void Impl::BuildShape(ColliderRec* r) {
 }
 
 Pose Impl::ShapePose(const ColliderRec* r) const {
-    const Transform* t = r->collider->transform();
+    const Transform* t = r->transform;
     Pose p{t->position(), t->rotation()};
     p.p += p.q * (r->desc.center * r->scale);
     return p;
@@ -470,7 +472,7 @@ void Impl::PlaceOwn(ColliderRec* r) {
 }
 
 Pose Impl::ObjectPoseFromTransform(const BodyRec* b) const {
-    const Transform* t = b->rb->transform();
+    const Transform* t = b->transform;
     return {t->position(), t->rotation()};
 }
 
@@ -654,6 +656,7 @@ void Impl::ApplySettings(BodyRec* b) {
     s.isKinematic = rb->isKinematic;
     s.constraints = rb->constraints;
     s.gravity = gravity;
+    s.maxAngularVelocity = rb->maxAngularVelocity;
 }
 
 // ------------------------------------------------------------------ sync
@@ -685,7 +688,7 @@ void Impl::SyncTransforms(bool full) {
         BodyRec* b = bp.get();
         if (full) ApplySettings(b);
         if (!b->inWorld) continue;
-        uint64_t v = b->rb->transform()->Version();
+        uint64_t v = b->transform->Version();
         if (v == b->syncedVersion) continue;
         b->syncedVersion = v;
         Pose p = ObjectPoseFromTransform(b);
@@ -703,7 +706,7 @@ void Impl::SyncTransforms(bool full) {
             Unassign(r);
             continue;
         }
-        Transform* t = c->transform();
+        Transform* t = r->transform;
         uint64_t v = t->Version();
         if (v == r->syncedVersion) continue;
         r->syncedVersion = v;
@@ -714,7 +717,7 @@ void Impl::SyncTransforms(bool full) {
         }
         if (r->own) {
             PlaceOwn(r);
-        } else if (r->member && t != r->body->rb->transform()) {
+        } else if (r->member && t != r->body->transform) {
             BodyRec* b = r->body;
             Pose objT = ObjectPoseFromTransform(b);
             Pose sp = ShapePose(r);
@@ -736,20 +739,23 @@ void Impl::SyncTransforms(bool full) {
 void Impl::ApplyMoves() {
     for (auto& bp : bodies) {
         BodyRec* b = bp.get();
-        if (!b->inWorld || !(b->hasMovePos || b->hasMoveRot)) continue;
-        Pose cur = ObjectPoseFromBody(b);
-        if (b->hasMovePos) cur.p = b->movePos;
-        if (b->hasMoveRot) cur.q = b->moveRot;
-        b->hasMovePos = b->hasMoveRot = false;
-        btTransform w = BodyWorld(cur, b->com);
-        if (b->kinematic) {
-            // The interpolation pose keeps the start: Bullet gives the body the
-            // speed that takes it to the target within the step.
-            b->body->setWorldTransform(w);
-        } else {
-            b->body->setCenterOfMassTransform(w);
+        if (!b->inWorld) continue;
+        if (b->hasMovePos || b->hasMoveRot) {
+            Pose cur = ObjectPoseFromBody(b);
+            if (b->hasMovePos) cur.p = b->movePos;
+            if (b->hasMoveRot) cur.q = b->moveRot;
+            b->hasMovePos = b->hasMoveRot = false;
+            btTransform w = BodyWorld(cur, b->com);
+            if (b->kinematic) {
+                // The interpolation pose keeps the start: Bullet gives the body the
+                // speed that takes it to the target within the step.
+                b->body->setWorldTransform(w);
+            } else {
+                b->body->setCenterOfMassTransform(w);
+            }
+            b->writeBack = true;
         }
-        b->writeBack = true;
+        b->preStepVelocity = FromBt(b->body->getLinearVelocity());
     }
 }
 
@@ -757,6 +763,11 @@ void Impl::WriteBack() {
     for (auto& bp : bodies) {
         BodyRec* b = bp.get();
         if (!b->inWorld) continue;
+        if (!b->kinematic) {
+            const float maxW = b->applied.maxAngularVelocity;
+            btVector3 w = b->body->getAngularVelocity();
+            if (std::isfinite(maxW) && maxW >= 0.f && w.length2() > maxW * maxW) b->body->setAngularVelocity(w * (maxW / w.length()));
+        }
         bool write = !b->kinematic || b->writeBack;
         b->writeBack = false;
         b->wroteThisStep = write;
@@ -764,7 +775,7 @@ void Impl::WriteBack() {
         Pose p = ObjectPoseFromBody(b);
         if (!Finite(p.p) || !Finite(p.q)) continue;
         if (b->written && p == b->lastWritten) continue;
-        Transform* t = b->rb->transform();
+        Transform* t = b->transform;
         t->SetPosition(p.p);
         t->SetRotation(p.q);
         b->lastWritten = p;
@@ -775,11 +786,11 @@ void Impl::WriteBack() {
     for (auto& bp : bodies) {
         BodyRec* b = bp.get();
         if (!b->inWorld || !b->wroteThisStep) continue;
-        b->syncedVersion = b->rb->transform()->Version();
-        for (ColliderRec* r : b->members) r->syncedVersion = r->collider->transform()->Version();
+        b->syncedVersion = b->transform->Version();
+        for (ColliderRec* r : b->members) r->syncedVersion = r->transform->Version();
         for (ColliderRec* r : b->followers) {
             PlaceOwn(r);
-            r->syncedVersion = r->collider->transform()->Version();
+            r->syncedVersion = r->transform->Version();
         }
     }
 }
@@ -791,18 +802,10 @@ void Impl::Step() {
     dt = Time::fixedDeltaTime();
     SyncTransforms(true);
     ApplyMoves();
-    for (auto& b : bodies)
-        if (b->inWorld) b->preStepVelocity = FromBt(b->body->getLinearVelocity());
     SimulateWheels();
     world->stepSimulation(dt, 0, dt);
     ++steps;
-    for (auto& bp : bodies) {
-        BodyRec* b = bp.get();
-        if (!b->inWorld || b->kinematic) continue;
-        float maxW = b->rb->maxAngularVelocity;
-        btVector3 w = b->body->getAngularVelocity();
-        if (std::isfinite(maxW) && maxW >= 0.f && w.length2() > maxW * maxW) b->body->setAngularVelocity(w * (maxW / w.length()));
-    }
+    // Angular speeds are capped as the poses are written back.
     WriteBack();
     syncStamp = BumpStamp();
     CollectContacts();
@@ -1016,7 +1019,7 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
             col.collider = oc;
             col.rigidbody = ob ? ob->rb : nullptr;
             col.gameObject = oc->gameObject();
-            col.transform = ob ? ob->rb->transform() : oc->transform();
+            col.transform = ob ? ob->transform : other->transform;
             Vector3 vs = sb ? sb->preStepVelocity : Vector3(0.f);
             Vector3 vo = ob ? ob->preStepVelocity : Vector3(0.f);
             col.relativeVelocity = vo - vs;
