@@ -57,6 +57,17 @@ struct Actor {
     ColliderRec* At(int index) const;
 };
 
+// Which components of one object may take contact reports, as of a version
+// of its component list. A component that stops taking a report never takes
+// it again, so what this says is never too little.
+struct ListenerCache {
+    static constexpr uint8_t kMany = 255;
+    uint64_t version = 0;   // of the list it was taken from; lists with components start at 1
+    uint8_t wants = 0;      // reports some component may take
+    uint8_t count = 0;      // places in `index`, or kMany: look at every component
+    std::array<uint8_t, 6> index{};
+};
+
 struct ColliderRec {
     // What each step reads for every touching pair comes first.
     Collider* collider = nullptr;
@@ -66,6 +77,8 @@ struct ColliderRec {
     int layer = 0;             // the object's layer as of the last sync: steps filter pairs by it
     bool trigger = false;
     bool dead = false;   // unregistered during a dispatch; freed when it ends
+    ListenerCache ownListeners;     // of the collider's object
+    ListenerCache bodyListeners;    // of the body's object, when it is another one
 
     Ref<Collider> ref;
     uint64_t serial = 0;   // registration number: a re-enabled collider is a new partner
@@ -271,6 +284,9 @@ struct Impl {
     void CollectContacts();
     void Dispatch();
     void Deliver(int kind, ColliderRec* a, ColliderRec* b, bool trigger, const PairNow* pair);
+    static const ListenerCache& Listeners(ListenerCache& cache, const GameObject* go);
+    // Fills scratchListeners with the components of `go` that take `report`.
+    bool ListenersOf(ListenerCache& cache, const GameObject* go, Component::ContactReport report);
 
     void SimulateWheels();
 

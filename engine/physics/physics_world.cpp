@@ -978,25 +978,46 @@ void Impl::Dispatch() {
     graveyard.clear();
 }
 
+const ListenerCache& Impl::Listeners(ListenerCache& cache, const GameObject* go) {
+    if (cache.version == go->ComponentsVersion()) return cache;
+    cache = ListenerCache{};
+    cache.version = go->ComponentsVersion();
+    const auto& list = go->Components();
+    for (size_t k = 0; k < list.size(); ++k) {
+        uint8_t wants = 0;
+        for (uint8_t r = Component::TriggerEnterReport; r <= Component::CollisionExitReport; r = static_cast<uint8_t>(r << 1))
+            if (list[k]->WantsContact(static_cast<Component::ContactReport>(r))) wants |= r;
+        if (!wants) continue;
+        cache.wants |= wants;
+        if (cache.count == ListenerCache::kMany) continue;
+        if (cache.count < cache.index.size() && k < ListenerCache::kMany) cache.index[cache.count++] = static_cast<uint8_t>(k);
+        else cache.count = ListenerCache::kMany;
+    }
+    return cache;
+}
+
+bool Impl::ListenersOf(ListenerCache& cache, const GameObject* go, Component::ContactReport report) {
+    scratchListeners.clear();
+    const ListenerCache& known = Listeners(cache, go);
+    if (!(known.wants & report)) return false;
+    const auto& list = go->Components();
+    auto consider = [&](size_t k) {
+        if (list[k]->WantsContact(report)) scratchListeners.push_back({list[k].get(), k});
+    };
+    if (known.count == ListenerCache::kMany) {
+        for (size_t k = 0; k < list.size(); ++k) consider(k);
+    } else {
+        for (uint8_t i = 0; i < known.count; ++i) consider(known.index[i]);
+    }
+    if (scratchListeners.empty()) cache.wants &= static_cast<uint8_t>(~report);
+    return !scratchListeners.empty();
+}
+
 void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, const PairNow* pair) {
     static constexpr Component::ContactReport kReports[2][3] = {
         {Component::CollisionEnterReport, Component::CollisionStayReport, Component::CollisionExitReport},
         {Component::TriggerEnterReport, Component::TriggerStayReport, Component::TriggerExitReport}};
     const Component::ContactReport report = kReports[trigger ? 1 : 0][kind];
-    // The components of `go` that take this report, with their places in its
-    // list. A component that does not take it now never will.
-    auto listeners = [this, report](GameObject* go) {
-        scratchListeners.clear();
-        const auto& list = go->Components();
-        for (size_t k = 0; k < list.size(); ++k)
-            if (list[k]->WantsContact(report)) scratchListeners.push_back({list[k].get(), k});
-        return !scratchListeners.empty();
-    };
-    auto anyListener = [report](const GameObject* go) {
-        for (const auto& c : go->Components())
-            if (c->WantsContact(report)) return true;
-        return false;
-    };
     for (int side = 0; side < 2; ++side) {
         ColliderRec* self = side ? rb : ra;
         ColliderRec* other = side ? ra : rb;
@@ -1011,8 +1032,8 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
         // report are skipped whole.
         GameObject* first = sc->gameObject();
         GameObject* second = sb && sb->rb->gameObject() != first ? sb->rb->gameObject() : nullptr;
-        const bool firstListens = listeners(first);
-        const bool secondListens = second && anyListener(second);
+        const bool firstListens = ListenersOf(self->ownListeners, first, report);
+        const bool secondListens = second && (Listeners(self->bodyListeners, second).wants & report);
         if (!firstListens && !secondListens) continue;
         if (!trigger) {
             Collision& col = scratchCollision;
@@ -1040,7 +1061,7 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
         }
         for (GameObject* target : {first, second}) {
             if (target == second) {
-                if (!secondListens || !listeners(second)) break;
+                if (!secondListens || !ListenersOf(self->bodyListeners, second, report)) break;
             } else if (!firstListens) {
                 continue;
             }
