@@ -71,7 +71,7 @@ struct ListenerCache {
 struct ColliderRec {
     // What each step reads for every touching pair comes first.
     Collider* collider = nullptr;
-    Transform* transform = nullptr;   // the collider's object's
+    GameObject* object = nullptr;     // the collider's
     uint64_t id = 0;
     BodyRec* body = nullptr;   // body it moves with (member, or follower when a trigger)
     int layer = 0;             // the object's layer as of the last sync: steps filter pairs by it
@@ -114,7 +114,7 @@ struct BodySettings {
 
 struct BodyRec {
     Rigidbody* rb = nullptr;
-    Transform* transform = nullptr;   // the body's object's
+    GameObject* object = nullptr;     // the body's
     uint64_t id = 0;
     int depth = 0;
     std::unique_ptr<btRigidBody> body;

@@ -22,7 +22,7 @@ ColliderRec* Actor::At(int index) const {
 
 namespace {
 
-int LayerOf(const ColliderRec* r) { return r->collider->gameObject()->layer & 31; }
+int LayerOf(const ColliderRec* r) { return r->object->layer & 31; }
 
 btTransform BodyWorld(const Pose& object, const Vector3& com) {
     return btTransform(ToBt(object.q), ToBt(object.p + object.q * com));
@@ -162,7 +162,7 @@ void Impl::RegisterCollider(Collider* c) {
     if (shutdown || c->rec_) return;
     auto rec = std::make_unique<ColliderRec>();
     rec->collider = c;
-    rec->transform = c->transform();
+    rec->object = c->gameObject();
     rec->ref.Reset(c);
     rec->id = c->InstanceId();
     rec->serial = ++nextSerial;
@@ -195,7 +195,7 @@ void Impl::RegisterBody(Rigidbody* rb) {
     if (shutdown || rb->rec_) return;
     auto b = std::make_unique<BodyRec>();
     b->rb = rb;
-    b->transform = rb->transform();
+    b->object = rb->gameObject();
     b->id = rb->InstanceId();
     b->actor.kind = Actor::Kind::Body;
     b->actor.owner = b.get();
@@ -437,7 +437,7 @@ void Impl::BuildShape(ColliderRec* r) {
 }
 
 Pose Impl::ShapePose(const ColliderRec* r) const {
-    const Transform* t = r->transform;
+    const Transform* t = r->object->transform();
     Pose p{t->position(), t->rotation()};
     p.p += p.q * (r->desc.center * r->scale);
     return p;
@@ -472,7 +472,7 @@ void Impl::PlaceOwn(ColliderRec* r) {
 }
 
 Pose Impl::ObjectPoseFromTransform(const BodyRec* b) const {
-    const Transform* t = b->transform;
+    const Transform* t = b->object->transform();
     return {t->position(), t->rotation()};
 }
 
@@ -688,7 +688,7 @@ void Impl::SyncTransforms(bool full) {
         BodyRec* b = bp.get();
         if (full) ApplySettings(b);
         if (!b->inWorld) continue;
-        uint64_t v = b->transform->Version();
+        uint64_t v = b->object->transform()->Version();
         if (v == b->syncedVersion) continue;
         b->syncedVersion = v;
         Pose p = ObjectPoseFromTransform(b);
@@ -706,7 +706,7 @@ void Impl::SyncTransforms(bool full) {
             Unassign(r);
             continue;
         }
-        Transform* t = r->transform;
+        Transform* t = r->object->transform();
         uint64_t v = t->Version();
         if (v == r->syncedVersion) continue;
         r->syncedVersion = v;
@@ -717,7 +717,7 @@ void Impl::SyncTransforms(bool full) {
         }
         if (r->own) {
             PlaceOwn(r);
-        } else if (r->member && t != r->body->transform) {
+        } else if (r->member && t != r->body->object->transform()) {
             BodyRec* b = r->body;
             Pose objT = ObjectPoseFromTransform(b);
             Pose sp = ShapePose(r);
@@ -775,7 +775,7 @@ void Impl::WriteBack() {
         Pose p = ObjectPoseFromBody(b);
         if (!Finite(p.p) || !Finite(p.q)) continue;
         if (b->written && p == b->lastWritten) continue;
-        Transform* t = b->transform;
+        Transform* t = b->object->transform();
         t->SetPosition(p.p);
         t->SetRotation(p.q);
         b->lastWritten = p;
@@ -786,11 +786,11 @@ void Impl::WriteBack() {
     for (auto& bp : bodies) {
         BodyRec* b = bp.get();
         if (!b->inWorld || !b->wroteThisStep) continue;
-        b->syncedVersion = b->transform->Version();
-        for (ColliderRec* r : b->members) r->syncedVersion = r->transform->Version();
+        b->syncedVersion = b->object->transform()->Version();
+        for (ColliderRec* r : b->members) r->syncedVersion = r->object->transform()->Version();
         for (ColliderRec* r : b->followers) {
             PlaceOwn(r);
-            r->syncedVersion = r->transform->Version();
+            r->syncedVersion = r->object->transform()->Version();
         }
     }
 }
@@ -1030,8 +1030,8 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
         // Both outlive this loop while the collider is live: destroying either
         // switches the collider off. Sides where no component takes this
         // report are skipped whole.
-        GameObject* first = sc->gameObject();
-        GameObject* second = sb && sb->rb->gameObject() != first ? sb->rb->gameObject() : nullptr;
+        GameObject* first = self->object;
+        GameObject* second = sb && sb->object != first ? sb->object : nullptr;
         const bool firstListens = ListenersOf(self->ownListeners, first, report);
         const bool secondListens = second && (Listeners(self->bodyListeners, second).wants & report);
         if (!firstListens && !secondListens) continue;
@@ -1039,8 +1039,8 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
             Collision& col = scratchCollision;
             col.collider = oc;
             col.rigidbody = ob ? ob->rb : nullptr;
-            col.gameObject = oc->gameObject();
-            col.transform = ob ? ob->transform : other->transform;
+            col.gameObject = other->object;
+            col.transform = ob ? ob->object->transform() : other->object->transform();
             Vector3 vs = sb ? sb->preStepVelocity : Vector3(0.f);
             Vector3 vo = ob ? ob->preStepVelocity : Vector3(0.f);
             col.relativeVelocity = vo - vs;
