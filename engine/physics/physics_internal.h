@@ -230,6 +230,8 @@ struct Impl {
     std::vector<ContactRaw> sortedContacts;
     std::vector<ContactRun> runs;
     std::vector<std::pair<uint64_t, uint32_t>> runOrder;   // (pair key, run) to sort
+    std::vector<uint64_t> lastRunKeys;                     // the last sort's keys, as they came
+    std::vector<std::pair<uint64_t, uint32_t>> lastRunOrder;   // and what it gave
     std::vector<PairNow> now;
     struct Listening {
         Component* component;
