@@ -146,6 +146,10 @@ struct PairNow {
     ColliderRec* b = nullptr;
     bool trigger = false;
     uint32_t contactBegin = 0, contactEnd = 0;
+    // Set when no component wanted the points as they were collected: they
+    // stay in Bullet's manifold (body 1 is `a` when `flip`).
+    const btPersistentManifold* manifold = nullptr;
+    bool flip = false;
 };
 
 // Consecutive points of one pair in `contacts` (none for a trigger pair).
@@ -154,6 +158,8 @@ struct ContactRun {
     ColliderRec* b;
     uint32_t begin, end;
     bool trigger;
+    const btPersistentManifold* manifold;   // points left there, as in PairNow
+    bool flip;
 };
 
 // One point of a touching pair, as the lower-id collider `a` sees it.
@@ -162,6 +168,13 @@ struct ContactRaw {
     Vector3 normal;   // from b toward a
     float distance;
     float impulse;
+
+    // `flip` when body 1 of the manifold is `a`.
+    static ContactRaw From(const btManifoldPoint& pt, bool flip) {
+        const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+        const btVector3 nrm = flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+        return {FromBt(mid), FromBt(nrm), pt.getDistance(), pt.getAppliedImpulse()};
+    }
 };
 
 // A pair remembered from the last step. Records of colliders switched off
@@ -287,6 +300,13 @@ struct Impl {
     void Dispatch();
     void Deliver(int kind, ColliderRec* a, ColliderRec* b, bool trigger, const PairNow* pair);
     static const ListenerCache& Listeners(ListenerCache& cache, const GameObject* go);
+    // Which of `reports` some component of `go` takes now.
+    static uint8_t Wanted(ListenerCache& cache, const GameObject* go, uint8_t reports);
+    // Whether a component of the collider's object or body object takes one of `reports`.
+    static bool MayListen(ColliderRec* r, uint8_t reports);
+    // Copies the points of this step's pairs that were left in manifolds:
+    // taking an object out of the world frees its manifolds.
+    void KeepLeftPoints();
     // Fills scratchListeners with the components of `go` that take `report`.
     bool ListenersOf(ListenerCache& cache, const GameObject* go, Component::ContactReport report);
 

@@ -124,6 +124,7 @@ void Impl::CreateWorld() {
 
 void Impl::DestroyWorld() {
     if (!world) return;
+    KeepLeftPoints();
     for (auto& r : colliders) {
         if (r->own && r->ownInWorld) world->removeCollisionObject(r->own.get());
         r->ownInWorld = false;
@@ -253,13 +254,19 @@ void Impl::PurgePairs(const ColliderRec* r) {
 // ------------------------------------------------------------------ structure
 
 void Impl::RemoveBodyFromWorld(BodyRec* b) {
-    if (b->inWorld && world && b->body) world->removeRigidBody(b->body.get());
+    if (b->inWorld && world && b->body) {
+        KeepLeftPoints();
+        world->removeRigidBody(b->body.get());
+    }
     b->inWorld = false;
 }
 
 void Impl::Detach(ColliderRec* r) {
     if (r->own) {
-        if (r->ownInWorld && world) world->removeCollisionObject(r->own.get());
+        if (r->ownInWorld && world) {
+            KeepLeftPoints();
+            world->removeCollisionObject(r->own.get());
+        }
         r->own.reset();
         r->ownInWorld = false;
     }
@@ -843,15 +850,14 @@ void Impl::CollectContacts() {
     auto runFor = [this](ColliderRec* lo, ColliderRec* hi, bool trigger) {
         if (runs.empty() || runs.back().a != lo || runs.back().b != hi) {
             const uint32_t at = static_cast<uint32_t>(contacts.size());
-            runs.push_back({lo, hi, at, at, trigger});
+            runs.push_back({lo, hi, at, at, trigger, nullptr, false});
         }
     };
     auto point = [this](const btManifoldPoint& pt, bool flip) {
-        const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-        const btVector3 nrm = flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-        contacts.push_back({FromBt(mid), FromBt(nrm), pt.getDistance(), pt.getAppliedImpulse()});
+        contacts.push_back(ContactRaw::From(pt, flip));
         ++runs.back().end;
     };
+    constexpr uint8_t kWithPoints = Component::CollisionEnterReport | Component::CollisionStayReport;
     const int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -875,6 +881,13 @@ void Impl::CollectContacts() {
                         runFor(lo, hi, true);
                         break;
                     }
+                continue;
+            }
+            if (!MayListen(ra, kWithPoints) && !MayListen(rb, kWithPoints)) {
+                // Nobody takes the points: they are read from the manifold
+                // only if a listener turns up before the pair's turn.
+                const uint32_t at = static_cast<uint32_t>(contacts.size());
+                runs.push_back({lo, hi, at, at, false, m, flip});
                 continue;
             }
             runFor(lo, hi, false);
@@ -939,7 +952,7 @@ void Impl::CollectContacts() {
         uint32_t end = r.end;
         size_t next = k + 1;
         while (next < runOrder.size() && samePair(next, k)) end = runs[runOrder[next++].second].end;
-        now.push_back(PairNow{r.a, r.b, r.trigger, r.begin, end});
+        now.push_back(PairNow{r.a, r.b, r.trigger, r.begin, end, r.manifold, r.flip});
         k = next;
     }
 }
@@ -996,6 +1009,43 @@ const ListenerCache& Impl::Listeners(ListenerCache& cache, const GameObject* go)
     return cache;
 }
 
+void Impl::KeepLeftPoints() {
+    if (!dispatching) return;
+    for (PairNow& p : now) {
+        if (!p.manifold) continue;
+        p.contactBegin = static_cast<uint32_t>(contacts.size());
+        for (int j = 0; j < p.manifold->getNumContacts(); ++j) contacts.push_back(ContactRaw::From(p.manifold->getContactPoint(j), p.flip));
+        p.contactEnd = static_cast<uint32_t>(contacts.size());
+        p.manifold = nullptr;
+    }
+}
+
+uint8_t Impl::Wanted(ListenerCache& cache, const GameObject* go, uint8_t reports) {
+    const ListenerCache& known = Listeners(cache, go);
+    uint8_t asked = known.wants & reports;
+    if (!asked) return 0;
+    const auto& list = go->Components();
+    uint8_t wanted = 0;
+    auto consider = [&](size_t k) {
+        for (uint8_t r = Component::TriggerEnterReport; r <= Component::CollisionExitReport; r = static_cast<uint8_t>(r << 1))
+            if ((asked & r) && list[k]->WantsContact(static_cast<Component::ContactReport>(r))) wanted |= r;
+    };
+    if (known.count == ListenerCache::kMany) {
+        for (size_t k = 0; k < list.size() && wanted != asked; ++k) consider(k);
+    } else {
+        for (uint8_t i = 0; i < known.count && wanted != asked; ++i) consider(known.index[i]);
+    }
+    // Reports nobody takes any more are dropped for good; the loops stop early
+    // only once every report asked about is taken.
+    cache.wants = static_cast<uint8_t>(cache.wants & ~(asked & ~wanted));
+    return wanted;
+}
+
+bool Impl::MayListen(ColliderRec* r, uint8_t reports) {
+    if (Wanted(r->ownListeners, r->object, reports)) return true;
+    return r->body && r->body->object != r->object && Wanted(r->bodyListeners, r->body->object, reports);
+}
+
 bool Impl::ListenersOf(ListenerCache& cache, const GameObject* go, Component::ContactReport report) {
     scratchListeners.clear();
     const ListenerCache& known = Listeners(cache, go);
@@ -1045,17 +1095,25 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
             Vector3 vo = ob ? ob->preStepVelocity : Vector3(0.f);
             col.relativeVelocity = vo - vs;
             Vector3 impulse(0.f);
-            const uint32_t begin = pair ? pair->contactBegin : 0, end = pair ? pair->contactEnd : 0;
-            col.contacts.resize(end - begin);
-            for (uint32_t k = begin; k < end; ++k) {
-                const ContactRaw& c = contacts[k];
-                ContactPoint& cp = col.contacts[k - begin];
+            auto fill = [&](size_t k, const ContactRaw& c) {
+                ContactPoint& cp = col.contacts[k];
                 cp.normal = side ? -c.normal : c.normal;
                 cp.point = c.point;
                 cp.separation = c.distance;
                 cp.thisCollider = sc;
                 cp.otherCollider = oc;
                 impulse += cp.normal * c.impulse;
+            };
+            col.contacts.clear();
+            if (pair && pair->manifold) {
+                // Left in the manifold: a listener came after they were collected.
+                const btPersistentManifold* m = pair->manifold;
+                col.contacts.resize(static_cast<size_t>(m->getNumContacts()));
+                for (int j = 0; j < m->getNumContacts(); ++j)
+                    fill(static_cast<size_t>(j), ContactRaw::From(m->getContactPoint(j), pair->flip));
+            } else if (pair) {
+                col.contacts.resize(pair->contactEnd - pair->contactBegin);
+                for (uint32_t k = pair->contactBegin; k < pair->contactEnd; ++k) fill(k - pair->contactBegin, contacts[k]);
             }
             col.impulse = impulse;
         }
