@@ -1104,7 +1104,7 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
                 cp.otherCollider = oc;
                 impulse += cp.normal * c.impulse;
             };
-            col.contacts.clear();
+            if (!pair) col.contacts.clear();
             if (pair && pair->manifold) {
                 // Left in the manifold: a listener came after they were collected.
                 const btPersistentManifold* m = pair->manifold;
