@@ -64,8 +64,9 @@ struct ListenerCache {
     static constexpr uint8_t kMany = 255;
     uint64_t version = 0;   // of the list it was taken from; lists with components start at 1
     uint8_t wants = 0;      // reports some component may take
-    uint8_t count = 0;      // places in `index`, or kMany: look at every component
-    std::array<uint8_t, 6> index{};
+    uint8_t count = 0;      // entries below, or kMany: look at every component
+    std::array<uint8_t, 6> index{};   // places in the list
+    std::array<uint8_t, 6> takes{};   // reports each may take
 };
 
 struct ColliderRec {
@@ -299,16 +300,15 @@ struct Impl {
     void CollectContacts();
     void Dispatch();
     void Deliver(int kind, ColliderRec* a, ColliderRec* b, bool trigger, const PairNow* pair);
-    static const ListenerCache& Listeners(ListenerCache& cache, const GameObject* go);
-    // Which of `reports` some component of `go` takes now.
-    static uint8_t Wanted(ListenerCache& cache, const GameObject* go, uint8_t reports);
+    static void Listeners(ListenerCache& cache, const GameObject* go);
+    // Which of `reports` some component of `go` takes now; with `out`, also
+    // which components (in list order).
+    static uint8_t Takers(ListenerCache& cache, const GameObject* go, uint8_t reports, std::vector<Listening>* out);
     // Whether a component of the collider's object or body object takes one of `reports`.
     static bool MayListen(ColliderRec* r, uint8_t reports);
     // Copies the points of this step's pairs that were left in manifolds:
     // taking an object out of the world frees its manifolds.
     void KeepLeftPoints();
-    // Fills scratchListeners with the components of `go` that take `report`.
-    bool ListenersOf(ListenerCache& cache, const GameObject* go, Component::ContactReport report);
 
     void SimulateWheels();
 

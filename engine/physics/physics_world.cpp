@@ -991,22 +991,23 @@ void Impl::Dispatch() {
     graveyard.clear();
 }
 
-const ListenerCache& Impl::Listeners(ListenerCache& cache, const GameObject* go) {
-    if (cache.version == go->ComponentsVersion()) return cache;
+void Impl::Listeners(ListenerCache& cache, const GameObject* go) {
+    if (cache.version == go->ComponentsVersion()) return;
     cache = ListenerCache{};
     cache.version = go->ComponentsVersion();
     const auto& list = go->Components();
     for (size_t k = 0; k < list.size(); ++k) {
-        uint8_t wants = 0;
-        for (uint8_t r = Component::TriggerEnterReport; r <= Component::CollisionExitReport; r = static_cast<uint8_t>(r << 1))
-            if (list[k]->WantsContact(static_cast<Component::ContactReport>(r))) wants |= r;
-        if (!wants) continue;
-        cache.wants |= wants;
+        const uint8_t takes = list[k]->WantedContacts();
+        if (!takes) continue;
+        cache.wants |= takes;
         if (cache.count == ListenerCache::kMany) continue;
-        if (cache.count < cache.index.size() && k < ListenerCache::kMany) cache.index[cache.count++] = static_cast<uint8_t>(k);
-        else cache.count = ListenerCache::kMany;
+        if (cache.count < cache.index.size() && k < ListenerCache::kMany) {
+            cache.index[cache.count] = static_cast<uint8_t>(k);
+            cache.takes[cache.count++] = takes;
+        } else {
+            cache.count = ListenerCache::kMany;
+        }
     }
-    return cache;
 }
 
 void Impl::KeepLeftPoints() {
@@ -1020,47 +1021,43 @@ void Impl::KeepLeftPoints() {
     }
 }
 
-uint8_t Impl::Wanted(ListenerCache& cache, const GameObject* go, uint8_t reports) {
-    const ListenerCache& known = Listeners(cache, go);
-    uint8_t asked = known.wants & reports;
+uint8_t Impl::Takers(ListenerCache& cache, const GameObject* go, uint8_t reports, std::vector<Listening>* out) {
+    if (out) out->clear();
+    Listeners(cache, go);
+    const uint8_t asked = cache.wants & reports;
     if (!asked) return 0;
     const auto& list = go->Components();
-    uint8_t wanted = 0;
-    auto consider = [&](size_t k) {
-        for (uint8_t r = Component::TriggerEnterReport; r <= Component::CollisionExitReport; r = static_cast<uint8_t>(r << 1))
-            if ((asked & r) && list[k]->WantsContact(static_cast<Component::ContactReport>(r))) wanted |= r;
-    };
-    if (known.count == ListenerCache::kMany) {
-        for (size_t k = 0; k < list.size() && wanted != asked; ++k) consider(k);
+    uint8_t wanted = 0, all = 0;
+    if (cache.count == ListenerCache::kMany) {
+        for (size_t k = 0; k < list.size(); ++k) {
+            const uint8_t takes = list[k]->WantedContacts();
+            all |= takes;
+            if (!(takes & asked)) continue;
+            wanted |= takes & asked;
+            if (out) out->push_back({list[k].get(), k});
+        }
     } else {
-        for (uint8_t i = 0; i < known.count && wanted != asked; ++i) consider(known.index[i]);
+        // Only components that took one of these reports last time are asked again.
+        for (uint8_t i = 0; i < cache.count; ++i) {
+            uint8_t& takes = cache.takes[i];
+            if (takes & asked) {
+                const size_t k = cache.index[i];
+                takes &= list[k]->WantedContacts();
+                if (takes & asked) {
+                    wanted |= takes & asked;
+                    if (out) out->push_back({list[k].get(), k});
+                }
+            }
+            all |= takes;
+        }
     }
-    // Reports nobody takes any more are dropped for good; the loops stop early
-    // only once every report asked about is taken.
-    cache.wants = static_cast<uint8_t>(cache.wants & ~(asked & ~wanted));
+    cache.wants = all;
     return wanted;
 }
 
 bool Impl::MayListen(ColliderRec* r, uint8_t reports) {
-    if (Wanted(r->ownListeners, r->object, reports)) return true;
-    return r->body && r->body->object != r->object && Wanted(r->bodyListeners, r->body->object, reports);
-}
-
-bool Impl::ListenersOf(ListenerCache& cache, const GameObject* go, Component::ContactReport report) {
-    scratchListeners.clear();
-    const ListenerCache& known = Listeners(cache, go);
-    if (!(known.wants & report)) return false;
-    const auto& list = go->Components();
-    auto consider = [&](size_t k) {
-        if (list[k]->WantsContact(report)) scratchListeners.push_back({list[k].get(), k});
-    };
-    if (known.count == ListenerCache::kMany) {
-        for (size_t k = 0; k < list.size(); ++k) consider(k);
-    } else {
-        for (uint8_t i = 0; i < known.count; ++i) consider(known.index[i]);
-    }
-    if (scratchListeners.empty()) cache.wants &= static_cast<uint8_t>(~report);
-    return !scratchListeners.empty();
+    if (Takers(r->ownListeners, r->object, reports, nullptr)) return true;
+    return r->body && r->body->object != r->object && Takers(r->bodyListeners, r->body->object, reports, nullptr);
 }
 
 void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, const PairNow* pair) {
@@ -1082,8 +1079,8 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
         // report are skipped whole.
         GameObject* first = self->object;
         GameObject* second = sb && sb->object != first ? sb->object : nullptr;
-        const bool firstListens = ListenersOf(self->ownListeners, first, report);
-        const bool secondListens = second && (Listeners(self->bodyListeners, second).wants & report);
+        const bool firstListens = Takers(self->ownListeners, first, report, &scratchListeners) != 0;
+        const bool secondListens = second && Takers(self->bodyListeners, second, report, nullptr) != 0;
         if (!firstListens && !secondListens) continue;
         if (!trigger) {
             Collision& col = scratchCollision;
@@ -1119,7 +1116,7 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
         }
         for (GameObject* target : {first, second}) {
             if (target == second) {
-                if (!secondListens || !ListenersOf(self->bodyListeners, second, report)) break;
+                if (!secondListens || !Takers(self->bodyListeners, second, report, &scratchListeners)) break;
             } else if (!firstListens) {
                 continue;
             }
