@@ -103,6 +103,8 @@ public:
     // reused, not even by another object, so a stamp taken from one object
     // never matches a later one.
     uint64_t ComponentsVersion() const { return componentsVersion_; }
+    // Changes whenever any object's component list does.
+    static uint64_t ComponentListChanges() { return componentsChanges_; }
 
     World* world() const { return world_; }
 

@@ -80,6 +80,10 @@ struct ColliderRec {
     bool dead = false;   // unregistered during a dispatch; freed when it ends
     ListenerCache ownListeners;     // of the collider's object
     ListenerCache bodyListeners;    // of the body's object, when it is another one
+    // Reports some component of either object may take, as of a count of
+    // GameObject::ComponentListChanges: a hint for which points to collect.
+    uint8_t mayTake = 0;
+    uint64_t mayTakeAt = ~uint64_t{0};
 
     Ref<Collider> ref;
     uint64_t serial = 0;   // registration number: a re-enabled collider is a new partner
@@ -304,7 +308,8 @@ struct Impl {
     // Which of `reports` some component of `go` takes now; with `out`, also
     // which components (in list order).
     static uint8_t Takers(ListenerCache& cache, const GameObject* go, uint8_t reports, std::vector<Listening>* out);
-    // Whether a component of the collider's object or body object takes one of `reports`.
+    // Whether a component of the collider's object or body object may take one
+    // of `reports`. May say yes for nothing; says no only when nobody does.
     static bool MayListen(ColliderRec* r, uint8_t reports);
     // Copies the points of this step's pairs that were left in manifolds:
     // taking an object out of the world frees its manifolds.

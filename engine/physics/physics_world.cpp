@@ -1056,8 +1056,15 @@ uint8_t Impl::Takers(ListenerCache& cache, const GameObject* go, uint8_t reports
 }
 
 bool Impl::MayListen(ColliderRec* r, uint8_t reports) {
-    if (Takers(r->ownListeners, r->object, reports, nullptr)) return true;
-    return r->body && r->body->object != r->object && Takers(r->bodyListeners, r->body->object, reports, nullptr);
+    const uint64_t changes = GameObject::ComponentListChanges();
+    if (r->mayTakeAt != changes) {
+        constexpr uint8_t kAll = 63;
+        uint8_t takes = Takers(r->ownListeners, r->object, kAll, nullptr);
+        if (r->body && r->body->object != r->object) takes |= Takers(r->bodyListeners, r->body->object, kAll, nullptr);
+        r->mayTake = takes;
+        r->mayTakeAt = changes;
+    }
+    return (r->mayTake & reports) != 0;
 }
 
 void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, const PairNow* pair) {
@@ -1079,8 +1086,11 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
         // report are skipped whole.
         GameObject* first = self->object;
         GameObject* second = sb && sb->object != first ? sb->object : nullptr;
+        const uint64_t changes = GameObject::ComponentListChanges();
         const bool firstListens = Takers(self->ownListeners, first, report, &scratchListeners) != 0;
         const bool secondListens = second && Takers(self->bodyListeners, second, report, nullptr) != 0;
+        if (self->mayTakeAt == changes)   // what was just learned narrows the hint
+            self->mayTake &= static_cast<uint8_t>(self->ownListeners.wants | (second ? self->bodyListeners.wants : 0));
         if (!firstListens && !secondListens) continue;
         if (!trigger) {
             Collision& col = scratchCollision;
