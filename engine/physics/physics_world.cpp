@@ -917,7 +917,14 @@ void Impl::CollectContacts() {
         wide = wide || (r.a->id >> 32) || (r.b->id >> 32);
         runOrder.emplace_back((r.a->id << 32) | (r.b->id & 0xFFFFFFFFu), k);
     }
-    if (wide) {
+    // Touching pairs mostly stay from step to step, and Bullet keeps their
+    // manifolds in place: the same keys in the same order sort the same way.
+    const bool asBefore = !wide && runOrder.size() == lastRunKeys.size() &&
+                          std::equal(runOrder.begin(), runOrder.end(), lastRunKeys.begin(),
+                                     [](const auto& x, uint64_t key) { return x.first == key; });
+    if (asBefore) {
+        runOrder = lastRunOrder;
+    } else if (wide) {
         std::sort(runOrder.begin(), runOrder.end(), [this](const auto& x, const auto& y) {
             const ContactRun& p = runs[x.second];
             const ContactRun& q = runs[y.second];
@@ -926,7 +933,10 @@ void Impl::CollectContacts() {
             return x.second < y.second;
         });
     } else {
+        lastRunKeys.clear();
+        for (const auto& o : runOrder) lastRunKeys.push_back(o.first);
         std::sort(runOrder.begin(), runOrder.end());
+        lastRunOrder = runOrder;
     }
     auto samePair = [this](size_t x, size_t y) {
         const ContactRun& p = runs[runOrder[x].second];

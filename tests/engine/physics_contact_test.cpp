@@ -333,6 +333,37 @@ TEST_F(ContactTest, CallbacksMayDestroyAtOnce) {
     EXPECT_EQ(Step(), (Events{"TriggerStay:Zone:A", "TriggerStay:A:Zone"}));
 }
 
+// Pairs come in id order on every step, also as they come and go (Bullet
+// keeps its manifolds in the order they were made, not in id order).
+TEST_F(ContactTest, ReportsStayInIdOrderAsPairsComeAndGo) {
+    std::vector<GameObject*> movers;
+    for (int i = 0; i < 3; ++i) Zone("Z" + std::to_string(i), {3.f * static_cast<float>(i), 0, 0});
+    for (int i = 0; i < 3; ++i) movers.push_back(Mover("M" + std::to_string(i), {3.f * static_cast<float>(i), 0, 0}));
+    struct Row {
+        float m0;   // where M0 is along x (beside M2 in Z2); M1 and M2 stay in Z1 and Z2
+        Events expected;
+    } rows[] = {
+        {0.f, {"TriggerEnter:Z0:M0", "TriggerEnter:M0:Z0", "TriggerEnter:Z1:M1", "TriggerEnter:M1:Z1", "TriggerEnter:Z2:M2",
+               "TriggerEnter:M2:Z2"}},
+        {0.f, {"TriggerStay:Z0:M0", "TriggerStay:M0:Z0", "TriggerStay:Z1:M1", "TriggerStay:M1:Z1", "TriggerStay:Z2:M2",
+               "TriggerStay:M2:Z2"}},
+        {6.f, {"TriggerExit:Z0:M0", "TriggerExit:M0:Z0", "TriggerStay:Z1:M1", "TriggerStay:M1:Z1", "TriggerEnter:Z2:M0",
+               "TriggerEnter:M0:Z2", "TriggerStay:Z2:M2", "TriggerStay:M2:Z2"}},
+        {6.f, {"TriggerStay:Z1:M1", "TriggerStay:M1:Z1", "TriggerStay:Z2:M0", "TriggerStay:M0:Z2", "TriggerStay:Z2:M2",
+               "TriggerStay:M2:Z2"}},
+        {0.f, {"TriggerEnter:Z0:M0", "TriggerEnter:M0:Z0", "TriggerStay:Z1:M1", "TriggerStay:M1:Z1", "TriggerExit:Z2:M0",
+               "TriggerExit:M0:Z2", "TriggerStay:Z2:M2", "TriggerStay:M2:Z2"}},
+        {0.f, {"TriggerStay:Z0:M0", "TriggerStay:M0:Z0", "TriggerStay:Z1:M1", "TriggerStay:M1:Z1", "TriggerStay:Z2:M2",
+               "TriggerStay:M2:Z2"}},
+    };
+    int i = 0;
+    for (auto& row : rows) {
+        SCOPED_TRACE("row " + std::to_string(i++));
+        movers[0]->transform()->SetPosition({row.m0, 0, row.m0 > 0.f ? 1.2f : 0.f});
+        EXPECT_EQ(Step(), row.expected);
+    }
+}
+
 TEST_F(ContactTest, CompoundChildrenFollowTheLayerMatrixOneByOne) {
     GameObject* zone = Zone();
     zone->layer = 8;
