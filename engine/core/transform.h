@@ -78,6 +78,10 @@ public:
     // Bumped on every write to this transform or an ancestor's; lets
     // physics and rendering notice teleports without callbacks.
     uint64_t Version() const;
+    // Bumped whenever a transform is attached below this one or detached
+    // from below it, at any depth (destruction detaches too): while it stands
+    // still, every transform found below stays there and alive.
+    uint64_t HierarchyVersion() const { return hierarchyVersion_; }
 
 private:
     friend class World;
@@ -91,7 +95,12 @@ private:
     Vector3 localPosition_{0.f};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1.f};
+    void BumpHierarchy() {
+        for (Transform* t = this; t; t = t->parent_) ++t->hierarchyVersion_;
+    }
+
     uint64_t localVersion_ = 0;
+    uint64_t hierarchyVersion_ = 0;
     static inline uint64_t globalVersion_ = 0;
 };
 
