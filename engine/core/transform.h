@@ -78,6 +78,8 @@ public:
     // Bumped on every write to this transform or an ancestor's; lets
     // physics and rendering notice teleports without callbacks.
     uint64_t Version() const;
+    // Bumped on every write to this transform alone (pose, parent, sibling place).
+    uint64_t LocalVersion() const { return localVersion_; }
 
 private:
     friend class World;

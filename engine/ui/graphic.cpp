@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "engine/core/live_list.h"
 #include "engine/data/codecs.h"
+#include "engine/ui/canvas.h"
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
 
@@ -56,6 +59,25 @@ void Graphic::Emit(ui::DrawContext& ctx, const Texture* tex, const std::vector<u
 
 void Image::OnEnable() {
     if (sprite && sprite->texture) sprite->texture->Prefetch();
+    LiveList<Image>::Add(this);
+    LayoutInputsSame();
+    ui::MarkLayoutAbove(gameObject());
+}
+
+void Image::OnDisable() {
+    LiveList<Image>::Remove(this);
+    ui::MarkLayoutAbove(gameObject());
+}
+
+Image::~Image() { LiveList<Image>::Remove(this); }
+
+bool Image::LayoutInputsSame() {
+    const float now[2] = {static_cast<float>(imageType), pixelsPerUnitMultiplier};
+    if (std::memcmp(now, seenInputs_, sizeof now) == 0 && sprite.get() == seenSprite_) return true;
+    std::memcpy(seenInputs_, now, sizeof now);
+    seenSprite_ = sprite.get();
+    ui::MarkLayoutAbove(gameObject());
+    return false;
 }
 
 void Image::SetSprite(std::shared_ptr<Sprite> s) {

@@ -108,11 +108,18 @@ public:
     void Draw(ui::DrawContext& ctx) override;
     // A shown image's pixels are decoded ahead, off the main thread.
     void OnEnable() override;
+    void OnDisable() override;
+    ~Image() override;
+    // False, and the groups above marked for layout, when what the image
+    // measures (sprite, type, pixels per unit) changed since the last look.
+    bool LayoutInputsSame();
     // Triangles (3 vertices each) in rect-local space for the current state.
     void BuildMesh(std::vector<ui::LocalVertex>& out);
 
 private:
     float fillAmount_ = 1.f;
+    const Sprite* seenSprite_ = nullptr;
+    float seenInputs_[2] = {};
 };
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/ui/rect_transform.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "engine/core/live_list.h"
 #include "engine/data/codecs.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/screen.h"
@@ -21,12 +23,16 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
 RectTransform* RectTransform::Of(const GameObject* go) { return go ? ui::First<RectTransform>(go) : nullptr; }
 RectTransform* RectTransform::Of(const Transform* t) { return t ? Of(t->gameObject()) : nullptr; }
 
-Canvas* RectTransform::DrivingCanvas() const {
+Canvas* RectTransform::OwnCanvas() const {
     if (!canvasLooked_) {
         cachedCanvas_.Reset(ui::First<Canvas>(gameObject()));
         canvasLooked_ = true;
     }
-    Canvas* c = cachedCanvas_.Get();
+    return cachedCanvas_.Get();
+}
+
+Canvas* RectTransform::DrivingCanvas() const {
+    Canvas* c = OwnCanvas();
     return c && c->isRootCanvas() && !c->isWorldSpace() ? c : nullptr;
 }
 
@@ -79,6 +85,48 @@ Vector2 RectTransform::RefPoint() const {
 
 void RectTransform::Awake() { Sync(); }
 
+void RectTransform::OnEnable() {
+    LiveList<RectTransform>::Add(this);
+    RememberLayoutInputs();
+    ui::MarkLayout(gameObject());
+}
+
+void RectTransform::OnDisable() {
+    // Only the component switched off: the layout pass still places it.
+    if (!gameObject()->activeInHierarchy()) LiveList<RectTransform>::Remove(this);
+    ui::MarkLayoutAbove(gameObject());
+}
+
+RectTransform::~RectTransform() {
+    LiveList<RectTransform>::Remove(this);
+    ui::UnmarkLayout(this);
+}
+
+void RectTransform::RememberLayoutInputs() {
+    const Transform* t = transform();
+    seen_[0] = anchorMin;
+    seen_[1] = anchorMax;
+    seen_[2] = pivot;
+    seen_[3] = anchoredPosition;
+    seen_[4] = sizeDelta;
+    seenVersion_ = t->LocalVersion();
+    if (seenParent_ != t->parent() || !seenParentRect_.Get()) {
+        seenParent_ = t->parent();
+        seenParentRect_.Reset(ParentRect());
+    }
+}
+
+bool RectTransform::LayoutInputsSame() {
+    const Transform* t = transform();
+    // Compared bit for bit: a NaN written twice is no change.
+    const Vector2 now[5] = {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta};
+    if (t->LocalVersion() == seenVersion_ && std::memcmp(now, seen_, sizeof now) == 0) return true;
+    if (t->parent() != seenParent_)
+        if (RectTransform* old = seenParentRect_.Get()) ui::MarkLayoutGroupsAt(old->gameObject());   // it lost a child
+    ui::MarkLayout(gameObject());
+    RememberLayoutInputs();
+    return false;
+}
 void RectTransform::Sync() {
     Transform* t = transform();
     Transform* parent = t->parent();

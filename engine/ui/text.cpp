@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/core/live_list.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/data/codecs.h"
@@ -179,6 +180,29 @@ bool Text::FontFile(std::string& file, bool& synth) {
     file = resolvedFile_;
     synth = resolvedSynth_;
     return resolvedOk_;
+}
+
+void Text::OnEnable() {
+    LiveList<Text>::Add(this);
+    LayoutInputsSame();
+    ui::MarkLayoutAbove(gameObject());
+}
+
+void Text::OnDisable() {
+    LiveList<Text>::Remove(this);
+    ui::MarkLayoutAbove(gameObject());
+}
+
+Text::~Text() { LiveList<Text>::Remove(this); }
+
+bool Text::LayoutInputsSame() {
+    const float now[4] = {static_cast<float>(fontSize), bold ? 1.f : 0.f, lineSpacing, static_cast<float>(horizontalOverflow)};
+    if (std::memcmp(now, seenInputs_, sizeof now) == 0 && font.get() == seenFont_ && text == seenText_) return true;
+    std::memcpy(seenInputs_, now, sizeof now);
+    seenFont_ = font.get();
+    seenText_ = text;
+    ui::MarkLayoutAbove(gameObject());
+    return false;
 }
 
 float Text::CanvasScale() const {

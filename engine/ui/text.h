@@ -61,7 +61,18 @@ public:
     // the font cannot be opened). Exposed for tests and tools.
     std::shared_ptr<Texture> Rasterize(float canvasScale, int* linesOut = nullptr);
 
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Text() override;
+    // False, and the groups above marked for layout, when what the label
+    // measures (text, font, size, weight, spacing, wrapping) changed since
+    // the last look.
+    bool LayoutInputsSame();
+
 private:
+    std::string seenText_;
+    const Font* seenFont_ = nullptr;
+    float seenInputs_[4] = {};
     float CanvasScale() const;
     bool FontFile(std::string& file, bool& synth);
     std::string cacheKey_;
