@@ -45,6 +45,8 @@ public:
     }
 
     Matrix4 localToWorldMatrix() const;
+    // This transform's own part of it (parent's matrix * this = the whole).
+    Matrix4 localMatrix() const;
     Matrix4 worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& p) const;
     Vector3 InverseTransformPoint(const Vector3& p) const;

@@ -412,9 +412,14 @@ namespace {
 void DrawNode(GameObject* go, ui::DrawContext ctx) {
     if (!go->activeSelf()) return;
     bool masked = false;
+    const bool groups = CanvasGroup::Count() > 0;
+    RectTransform* rt = nullptr;
     for (auto& c : go->Components()) {
-        if (auto* g = ui::Cast<CanvasGroup>(c.get()); g && g->enabled()) ctx.alpha = g->ignoreParentGroups ? g->alpha : ctx.alpha * g->alpha;
-        if (auto* m = ui::Cast<RectMask>(c.get()); m && m->enabled()) masked = true;
+        Component* p = c.get();
+        if (groups)
+            if (auto* g = ui::Cast<CanvasGroup>(p); g && g->enabled()) ctx.alpha = g->ignoreParentGroups ? g->alpha : ctx.alpha * g->alpha;
+        if (auto* m = ui::Cast<RectMask>(p); m && m->enabled()) masked = true;
+        if (!rt) rt = ui::Cast<RectTransform>(p);
     }
     if (ctx.alpha <= 0.f) return;
     for (auto& c : go->Components()) {
@@ -422,7 +427,7 @@ void DrawNode(GameObject* go, ui::DrawContext ctx) {
         if (auto* gr = ui::Cast<Graphic>(c.get())) gr->Draw(ctx);
     }
     ScreenRect clip;
-    if (RectTransform* rt = masked ? RectTransform::Of(go) : nullptr) {
+    if (masked && rt) {
         rt->GetScreenRect(clip.x, clip.y, clip.w, clip.h);
         if (ctx.clip) {
             float x0 = std::max(clip.x, ctx.clip->x), y0 = std::max(clip.y, ctx.clip->y);
@@ -432,7 +437,19 @@ void DrawNode(GameObject* go, ui::DrawContext ctx) {
         if (clip.w <= 0.f || clip.h <= 0.f) return;
         ctx.clip = &clip;
     }
-    for (Transform* ch : go->transform()->children()) DrawNode(ch->gameObject(), ctx);
+    const auto& children = go->transform()->children();
+    if (children.empty()) return;
+    // What the children need of this element, worked out once on the way
+    // down instead of by each of them climbing the tree (the same numbers:
+    // a parent's matrix times the child's own, the parent's size).
+    ui::DrawFrame frame;
+    frame.world = ctx.parent ? ctx.parent->world * go->transform()->localMatrix() : go->transform()->localToWorldMatrix();
+    if (rt) {
+        frame.size = ctx.parent ? rt->RectSizeIn(ctx.parent->size) : rt->RectSize();
+        frame.pivot = rt->PivotForChildren();
+    }
+    ctx.parent = &frame;
+    for (Transform* ch : children) DrawNode(ch->gameObject(), ctx);
 }
 }
 

@@ -99,6 +99,12 @@ public:
     void SyncSubtree();
     Vector2 RectSize() const;   // from the fields (and the driving canvas)
     RectTransform* ParentRect() const;
+    // Sync() and RectSize() for a parent rect already known (the draw walk
+    // knows it on its way down): the same results without climbing the tree.
+    void SyncIn(const Vector2& parentSize, const Vector2& parentPivot);
+    Vector2 RectSizeIn(const Vector2& parentSize) const;
+    // The pivot this element's children are placed against.
+    Vector2 PivotForChildren() const;
     // The Canvas on this element's own object, if any.
     Canvas* OwnCanvas() const;
     // What the element was last looked at with (its fields and its
@@ -110,6 +116,9 @@ public:
 
 private:
     Vector2 RefPoint() const;
+    Vector2 RefPointIn(const Vector2& parentSize, const Vector2& parentPivot) const;
+    void SyncDriven(Canvas* c);
+    void SyncPlaced(const Vector2& ref);
     Vector2 ParentSize() const;
     Vector2 ParentPivot() const;
     Canvas* DrivingCanvas() const;

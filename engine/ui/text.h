@@ -70,6 +70,7 @@ public:
     bool LayoutInputsSame();
 
 private:
+    std::shared_ptr<Texture> RasterizeIn(float canvasScale, int* linesOut, const ui::DrawContext* ctx);
     std::string seenText_;
     const Font* seenFont_ = nullptr;
     float seenInputs_[4] = {};
@@ -77,6 +78,9 @@ private:
     bool FontFile(std::string& file, bool& synth);
     std::string cacheKey_;
     std::shared_ptr<Texture> cached_;
+    // The cache entry of cached_ (an entry stays while a label holds its texture).
+    void* cacheEntry_ = nullptr;
+    uint64_t cacheGeneration_ = 0;
     int cachedLines_ = 0;
     // What the cached texture was made from (checked before building a key).
     std::string lastText_, lastFile_;
