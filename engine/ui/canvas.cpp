@@ -200,6 +200,7 @@ bool g_layoutCheck = false;
 std::vector<std::string> g_checkMisses;
 // Elements marked for the next pass; the batch and roots of the pass running.
 std::vector<RectTransform*> g_marks, g_batch, g_roots;
+size_t g_laidOut = 0;   // objects the last tracked pass went through
 
 template <class T> T* FirstEnabled(GameObject* go) {
     for (auto& c : go->Components())
@@ -215,6 +216,7 @@ void MarkRect(RectTransform* rt) {
 
 void LayoutNode(GameObject* go, bool refreshSelectables) {
     if (!go->activeSelf()) return;
+    ++g_laidOut;
     RectTransform* rt = nullptr;
     LayoutGroup* group = nullptr;
     for (auto& c : go->Components()) {
@@ -320,7 +322,9 @@ void RunTrackedLayout() {
     for (RectTransform* rt : g_batch)
         if (rt) rt->layoutMark = -1;
     g_batch.clear();
+    g_laidOut = 0;
     for (RectTransform* rt : g_roots) LayoutNode(rt->gameObject(), false);
+
     g_roots.clear();
     // Tints pick up direct writes of the interactable flags and colours.
     for (Selectable* s : LiveList<Selectable>::Items())
@@ -357,6 +361,8 @@ void UnmarkLayout(RectTransform* rt) {
     rt->layoutMark = -1;
 }
 
+size_t LaidOutLastPass() { return g_laidOut; }
+
 size_t MarkedLayoutCount() {
     size_t n = 0;
     for (RectTransform* rt : g_marks) n += rt != nullptr;
@@ -364,6 +370,7 @@ size_t MarkedLayoutCount() {
 }
 
 void RunFullLayout() {
+    const size_t laidOut = g_laidOut;   // counts the tracked passes only
     g_layoutScreen = ScreenSize();
     auto& reg = Registry();
     for (size_t i = 0; i < reg.size(); ++i) {
@@ -372,6 +379,7 @@ void RunFullLayout() {
         c->RefreshRootState();   // re-parenting may nest or free it
         if (RefreshCanvas(c)) LayoutNode(c->gameObject(), true);
     }
+    g_laidOut = laidOut;
 }
 
 void RunLayout() {

@@ -175,6 +175,8 @@ void MarkLayoutGroupsAt(GameObject* go);
 void UnmarkLayout(RectTransform* rt);
 // Elements waiting for the next pass.
 size_t MarkedLayoutCount();
+// Objects the last tracked pass laid out.
+size_t LaidOutLastPass();
 }
 
 } // namespace engine
