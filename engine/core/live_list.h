@@ -8,7 +8,8 @@
 // and a removal leaves a gap that the next Items() closes, keeping the order
 // in which they were added. While a caller walks the vector Items() gave,
 // an entry removed meanwhile reads as null there and the others keep their
-// places; one added meanwhile goes at the end.
+// places; one added meanwhile goes at the end (unless gaps outnumber the
+// entries: an Add then closes them, so a list nobody walks stays small).
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -26,7 +27,9 @@ public:
     }
     static void Add(T* p) {
         State& s = Get();
-        if (!p || !s.index.emplace(p, s.items.size()).second) return;
+        if (!p || s.index.count(p)) return;
+        if (s.gaps > 32 && s.gaps * 2 > s.items.size()) Close(s);
+        s.index.emplace(p, s.items.size());
         s.items.push_back(p);
     }
     static void Remove(T* p) {

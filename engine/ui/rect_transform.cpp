@@ -102,6 +102,8 @@ void RectTransform::OnDisable() {
     // Only the component switched off: the layout pass still places it.
     if (!gameObject()->activeInHierarchy()) LiveList<RectTransform>::Remove(this);
     ui::MarkLayoutAbove(gameObject());
+    // Moved under a hidden parent: the one it left lost a child.
+    if (RectTransform* old = seenParentRect_.Get(); old && old->transform() != transform()->parent()) ui::MarkLayoutGroupsAt(old->gameObject());
 }
 
 RectTransform::~RectTransform() {

@@ -137,6 +137,9 @@ TEST_F(UiLayoutTrackingTest, EveryKindOfChangeIsLaidOutAsAFullLayoutWould) {
              EXPECT_NEAR(t.At("Grid/G1").x, 50, 1e-3f);
              EXPECT_NEAR(t.Size("Column/G0").x, 200, 1e-3f);
          }},
+        {"a child moved under a hidden parent (the grid closes the gap)",
+         [](UiLayoutTrackingTest& t) { t.Find("UI/Grid/G0")->transform()->SetParent(t.Find("UI/Panel/Hidden")->transform()); },
+         [](UiLayoutTrackingTest& t) { EXPECT_NEAR(t.At("Grid/G1").x, 50, 1e-3f); }},
         {"a stretching column resized through a setter", [](UiLayoutTrackingTest& t) { t.R("Column")->SetSizeDelta({300, 600}); },
          [](UiLayoutTrackingTest& t) { EXPECT_NEAR(t.Size("Column/C1").y, 300, 1e-3f); }},
         {"a parent resized directly while its child is hidden, then the child shown again",
