@@ -6,6 +6,7 @@
 // runs must end as they do without the check.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/core/log.h"
@@ -21,6 +22,7 @@ struct Journey {
     uint64_t seed;
     double adSeconds;
 };
+void PrintTo(const Journey& j, std::ostream* os) { *os << j.script; }
 
 class LayoutTrackingJourney : public ::testing::TestWithParam<Journey> {
 protected:
