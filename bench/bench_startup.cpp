@@ -12,7 +12,7 @@
 // And the memory a whole level takes:
 //   BM_PeakMemoryOverALevel  the executable plays a scripted level from Play to
 //                         the win screen; peak resident memory of that process.
-// Goals: start-up under 300 ms, peak memory under 200 MB.
+// Goals: start-up under 200 ms, peak memory over a level under 120 MB.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

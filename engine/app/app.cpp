@@ -1,6 +1,7 @@
 #include "engine/app/app.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -152,7 +153,22 @@ namespace {
 
 // The process around the engine: drivers, signals, the data folder, the
 // device's facts and the preference store.
+// glibc's allocator as it comes keeps much of what this program frees: the
+// first large buffer given back (a decoded image once uploaded, a texture
+// of the software driver) raises the size from which blocks are mapped on
+// their own, so later ones of that size land in the heap and stay there, and
+// every thread that allocates (the image decoders, the driver's render and
+// compile threads) gets an arena of its own holding its free blocks. Fixed
+// thresholds give large blocks back when freed; two arenas are plenty for
+// the little the other threads allocate. An explicit MALLOC_* setting wins.
+void TuneAllocator() {
+    if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+    if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+}
+
 void PrepareProcess(const AppOptions& o, const std::string& dataDir) {
+    TuneAllocator();
     if (o.headless) {
         // No display and no sound card: the offscreen video driver still gives GL.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);

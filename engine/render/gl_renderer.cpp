@@ -278,7 +278,20 @@ void ReleaseMesh(MeshGpu& g) {
     g.vao = g.vbo = g.ibo = 0;
 }
 
+// Textures the driver holds a copy of, by handle, with the frame each was
+// last bound to draw. Those not drawn for a while (the screens not shown) give
+// their copy back; they are uploaded again, from their own pixels or decoded
+// from their file, when next drawn.
+struct ResidentTexture {
+    Texture* texture;
+    uint64_t lastDrawn;
+};
+std::unordered_map<GLuint, ResidentTexture> g_resident;
+constexpr uint64_t kEvictAfterFrames = 300;
+constexpr uint64_t kEvictScanFrames = 30;
+
 void ReleaseTexture(unsigned handle) {
+    g_resident.erase(handle);
     if (!g_contextAlive) return;
     GLuint h = handle;
     glDeleteTextures(1, &h);
@@ -420,6 +433,7 @@ struct GlRenderer::Impl {
     std::vector<Light*> dirLights, pointLights;
     const Material* boundMaterial = nullptr;
     RenderStats* stats = nullptr;
+    uint64_t frame = 0;   // frames rendered by this context
     std::unordered_set<const Mesh*> warnedMeshes;
 
     struct LitUniforms {
@@ -622,6 +636,7 @@ struct GlRenderer::Impl {
             t->glHandle = h;
             t->glGeneration = g_generation;
         }
+        g_resident[t->glHandle] = {t, frame};
         glBindTexture(GL_TEXTURE_2D, t->glHandle);
         if (t->uploadedVersion != t->version) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -636,6 +651,25 @@ struct GlRenderer::Impl {
             t->uploadedVersion = t->version;
         }
         return t->glHandle;
+    }
+
+    // Gives back the driver's copy of every texture not drawn for a while.
+    // Only textures that can be uploaded again unchanged go: their pixels
+    // are kept, or their file decodes to the same pixels.
+    void EvictIdleTextures() {
+        if (++frame % kEvictScanFrames) return;
+        for (auto it = g_resident.begin(); it != g_resident.end();) {
+            Texture* t = it->second.texture;
+            if (frame - it->second.lastDrawn < kEvictAfterFrames || !t->CanRestorePixels()) {
+                ++it;
+                continue;
+            }
+            GLuint h = it->first;
+            glDeleteTextures(1, &h);
+            t->glHandle = 0;
+            t->uploadedVersion = 0;
+            it = g_resident.erase(it);
+        }
     }
 
     bool EnsureMesh(Mesh* m) {
@@ -1136,6 +1170,7 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 
 GlRenderer::~GlRenderer() {
     impl_->Destroy();
+    g_resident.clear();
     g_contextAlive = false;
     SetMeshReleaseHook(nullptr);
     SetTextureReleaseHook(nullptr);
@@ -1146,6 +1181,7 @@ uint64_t GlRenderer::Generation() { return g_generation; }
 bool GlRenderer::Init(int width, int height) {
     ++g_generation;
     g_contextAlive = true;
+    g_resident.clear();   // handles of an older context died with it
     SetTextureGLGeneration(g_generation);
     SetMeshReleaseHook(&ReleaseMesh);
     SetTextureReleaseHook(&ReleaseTexture);
@@ -1203,6 +1239,7 @@ void GlRenderer::RenderFrame(const FrameSettings& fs, RenderStats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m.instances.EndFrame();
     m.stream.EndFrame();
+    m.EvictIdleTextures();
     stats.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 

@@ -5,8 +5,16 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -61,6 +69,53 @@ DriverWarmUp& WarmUp() {
     return w;
 }
 
+// The code of the GL driver's libraries, as mapped from their files. Loading
+// the software driver runs the load-time initialisers of its compiler library
+// (LLVM registers every target, pass and option it has), which leaves tens of
+// megabytes of its code mapped that never run again. Once the context is up,
+// those pages are handed back; what the driver still runs comes back from the
+// file on first touch.
+struct CodeMapping {
+    uintptr_t begin, end;
+    bool clean;   // no page of it was ever written (as a debugger does)
+};
+
+std::vector<CodeMapping> CodeMappings() {
+    std::vector<CodeMapping> out;
+    std::ifstream in("/proc/self/smaps");
+    std::string line;
+    CodeMapping* current = nullptr;
+    while (std::getline(in, line)) {
+        unsigned long a = 0, b = 0, offset = 0, inode = 0;
+        char perms[8] = {}, dev[16] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %7s %lx %15s %lu", &a, &b, perms, &offset, dev, &inode) == 6) {
+            current = nullptr;
+            if (std::strcmp(perms, "r-xp") == 0 && inode != 0) {
+                out.push_back({a, b, true});
+                current = &out.back();
+            }
+        } else if (current && line.rfind("Anonymous:", 0) == 0) {
+            current->clean = std::strtoul(line.c_str() + 10, nullptr, 10) == 0;
+        }
+    }
+    return out;
+}
+
+std::vector<CodeMapping>& CodeBeforeDriver() {
+    static std::vector<CodeMapping> v;
+    return v;
+}
+
+void NoteCodeBeforeDriver() { CodeBeforeDriver() = CodeMappings(); }
+
+void ReleaseDriverCode() {
+    const auto& before = CodeBeforeDriver();
+    for (const CodeMapping& m : CodeMappings()) {
+        bool old = std::any_of(before.begin(), before.end(), [&](const CodeMapping& b) { return b.begin == m.begin && b.end == m.end; });
+        if (!old && m.clean) ::madvise(reinterpret_cast<void*>(m.begin), m.end - m.begin, MADV_DONTNEED);
+    }
+}
+
 } // namespace
 
 RenderSystem::RenderSystem() { instance_ = this; }
@@ -91,6 +146,7 @@ void RenderSystem::OnInit(const EngineOptions& options) {
     height_ = std::max(1, options.windowHeight);
     // Headless runs without rendering touch no GL at all.
     if (options.headless && !options.render) return;
+    NoteCodeBeforeDriver();
     if (options.headless) {
         // The frame size is the requested one: nothing needs the context before it draws.
         deferredOptions_ = options;
@@ -98,7 +154,7 @@ void RenderSystem::OnInit(const EngineOptions& options) {
         WarmUp().Start();
         return;
     }
-    CreateContext(options);
+    if (CreateContext(options)) ReleaseDriverCode();
 }
 
 void RenderSystem::EnsureContext() const {
@@ -106,8 +162,9 @@ void RenderSystem::EnsureContext() const {
     deferred_ = false;
     auto* self = const_cast<RenderSystem*>(this);
     WarmUp().Join();
-    self->CreateContext(deferredOptions_);
+    bool made = self->CreateContext(deferredOptions_);
     WarmUp().Release();
+    if (made) ReleaseDriverCode();
 }
 
 namespace {

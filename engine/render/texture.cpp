@@ -154,6 +154,11 @@ bool Texture::EnsurePixels() const {
     return true;
 }
 
+bool Texture::CanRestorePixels() const {
+    const size_t size = static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 4;
+    return size && (rgba.size() >= size || (!source.empty() && !decodeFailed_));
+}
+
 void Texture::ReleasePixels() {
     if (source.empty() || rgba.empty() || decodedVersion_ != version) return;
     std::vector<uint8_t>().swap(rgba);

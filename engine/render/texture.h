@@ -41,6 +41,8 @@ public:
     // Drops the CPU pixels when they can be decoded again unchanged: the
     // texture comes from a file and nobody has written to them since.
     void ReleasePixels();
+    // The pixels are here, or can be decoded again from the file.
+    bool CanRestorePixels() const;
     static std::shared_ptr<Texture> Solid(const Color& c, int w = 1, int h = 1);
     Color GetPixel(int x, int y) const;
     ~Texture() override;

@@ -346,6 +346,56 @@ TEST_F(RenderResourceTest, FileTexturesDecodeWhenNeededAndDropTheirCopyOnceUploa
     EXPECT_EQ(broken->GetPixel(0, 0), Color::Clear());
 }
 
+// The driver's copy of a texture not drawn for a while is given back; drawn
+// again it is uploaded again, decoded from its file or from its own pixels,
+// and the frame is the same. A new context (as after a lost one) too.
+TEST_F(RenderResourceTest, TexturesNotDrawnForAWhileGiveTheirDriverCopyBack) {
+    MakeCamera({0, 0, -5}, kBlue);
+    auto fileMat = Resources::Load<Material>("Materials/Textured");
+    ASSERT_TRUE(fileMat && fileMat->mainTexture);
+    std::shared_ptr<Texture> file = fileMat->mainTexture;
+    file->linearFilter = false;
+    auto own = Texture::FromRGBA(1, 2, {0, 0, 255, 255, 255, 255, 0, 255});
+    own->linearFilter = false;
+    auto ownMat = Material::Create(Color::White());
+    ownMat->unlit = true;
+    ownMat->mainTexture = own;
+    auto kept = Texture::Solid(kGreen);
+    auto keptMat = Material::Create(Color::White());
+    keptMat->unlit = true;
+    keptMat->mainTexture = kept;
+    auto scene = [&] {
+        std::vector<GameObject*> shown = {Quad({-1.2f, 0, 0}, fileMat, 1.f), Quad({0, 0, 0}, ownMat, 1.f)};
+        Quad({1.2f, 0, 0}, keptMat, 1.f);
+        return shown;
+    };
+    auto shown = scene();
+    auto before = Render();
+
+    for (GameObject* go : shown) go->SetActive(false);
+    EXPECT_NE(Render()->rgba, before->rgba) << "the two quads are in the picture";
+    for (int i = 0; i < 400; ++i) eng->Frame();
+    EXPECT_EQ(file->glHandle, 0u) << "not drawn for 400 frames: the driver's copy went";
+    EXPECT_TRUE(file->rgba.empty()) << "and the file holds the pixels";
+    EXPECT_EQ(own->glHandle, 0u);
+    EXPECT_EQ(own->rgba.size(), 8u) << "its own pixels stay: they are the only copy";
+    EXPECT_NE(kept->glHandle, 0u) << "drawn every frame: kept";
+
+    for (GameObject* go : shown) go->SetActive(true);
+    auto again = Render();
+    EXPECT_EQ(again->rgba, before->rgba);
+    EXPECT_NE(file->glHandle, 0u);
+
+    eng.reset();
+    eng = std::make_unique<Engine>(Options(width, height, resourceRoot));
+    rs = RenderSystem::Get();
+    ASSERT_TRUE(rs && rs->HasContext());
+    MakeCamera({0, 0, -5}, kBlue);
+    scene();
+    auto fresh = Render();
+    EXPECT_EQ(fresh->rgba, before->rgba);
+}
+
 // Pixels decoded ahead on a worker thread are the file's; a failure is logged
 // when they are asked for, on the asking thread.
 TEST_F(RenderResourceTest, PrefetchedPixelsAreTheFilesOwn) {
