@@ -1,6 +1,7 @@
 #include "game/cop.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
@@ -56,8 +57,58 @@ void PulseCounter() {
 }
 } // namespace
 
-void Cop::SetAnim(const char* name, bool v) {
-    if (engine::Animator* a = copAnimator.Get()) a->SetBool(name, v);
+namespace {
+// Objects that carry units, with how many. A unit is listed from its creation
+// step (which runs before any collider of its object is live) until it is
+// destroyed.
+std::unordered_map<const engine::GameObject*, int>& Listed() {
+    static std::unordered_map<const engine::GameObject*, int> m;
+    return m;
+}
+} // namespace
+
+bool Cop::MayBeOn(const engine::GameObject* go) {
+    const auto& m = Listed();
+    return !m.empty() && m.count(go) > 0;
+}
+
+void Cop::Awake() {
+    QXBehaviour::Awake();
+    if (!_listedOn) {
+        _listedOn = gameObject();
+        ++Listed()[_listedOn];
+    }
+}
+
+void Cop::Unlist() {
+    if (!_listedOn) return;
+    auto& m = Listed();
+    auto it = m.find(_listedOn);
+    if (it != m.end() && --it->second <= 0) m.erase(it);
+    _listedOn = nullptr;
+}
+
+void Cop::OnDestroy() {
+    Unlist();
+    QXBehaviour::OnDestroy();
+}
+
+Cop::~Cop() { Unlist(); }
+
+namespace {
+// The unit animator's parameters, by number: they are set every frame.
+int MovingParam() {
+    static const int id = engine::Animator::StringToHash("Moving");
+    return id;
+}
+int AttackingParam() {
+    static const int id = engine::Animator::StringToHash("Attacking");
+    return id;
+}
+} // namespace
+
+void Cop::SetAnim(int parameter, bool v) {
+    if (engine::Animator* a = copAnimator.Get()) a->SetBool(parameter, v);
 }
 
 void Cop::Start() {
@@ -109,18 +160,18 @@ void Cop::Update() {
         float d = glm::length(to - me);
         if (d < stopDistance) {
             canMove = false;
-            if (!_backtoCar) SetAnim("Attacking", true);
-            SetAnim("Moving", false);
+            if (!_backtoCar) SetAnim(AttackingParam(), true);
+            SetAnim(MovingParam(), false);
         } else {
             canMove = true;
-            SetAnim("Attacking", false);
-            SetAnim("Moving", true);
+            SetAnim(AttackingParam(), false);
+            SetAnim(MovingParam(), true);
         }
     }
     if (!target) {
         canMove = true;
-        SetAnim("Attacking", false);
-        SetAnim("Moving", false);
+        SetAnim(AttackingParam(), false);
+        SetAnim(MovingParam(), false);
         target.Reset(crowd ? crowd->GetProtester() : nullptr);
         if (_backtoCar) {
             stopDistance = 0;

@@ -57,7 +57,15 @@ public:
 
     static void Reflect(engine::TypeBuilder<Cop>& t);
 
+    // False when no unit was ever set up on the object: a cheap first test
+    // before GetComponent<Cop> for searches that pass many other objects.
+    static bool MayBeOn(const engine::GameObject* go);
+
+    ~Cop() override;
+
 protected:
+    void Awake() override;
+    void OnDestroy() override;
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
@@ -65,11 +73,13 @@ protected:
 
 private:
     void Board();
-    void SetAnim(const char* name, bool v);
+    void SetAnim(int parameter, bool v);
 
     engine::Ref<engine::Rigidbody> _rb;
     bool _backtoCar = false;
     engine::Ref<Crowd> _crowd;
     bool _boarded = false;
     bool _dead = false;
+    const engine::GameObject* _listedOn = nullptr;   // the object this unit counts for in MayBeOn
+    void Unlist();
 };

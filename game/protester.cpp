@@ -54,14 +54,18 @@ void Protester::Update() {
 
 Cop* Protester::TargetSearch() {
     for (engine::Collider* c : engine::Physics::OverlapSphere(transform()->position(), range)) {
-        if (Cop* cop = c->gameObject()->GetComponent<Cop>()) return cop;
+        // Most colliders in range are other protesters: skip them without a component look-up.
+        engine::GameObject* go = c->gameObject();
+        if (!Cop::MayBeOn(go)) continue;
+        if (Cop* cop = go->GetComponent<Cop>()) return cop;
     }
     return nullptr;
 }
 
 void Protester::HitCop() {
     engine::Log::Info("HITTTING COP !! ");
-    if (engine::Animator* a = protesterAnimater.Get()) a->SetTrigger("Attack");
+    static const int attack = engine::Animator::StringToHash("Attack");
+    if (engine::Animator* a = protesterAnimater.Get()) a->SetTrigger(attack);
 }
 
 void Protester::DamageCop() {
@@ -75,7 +79,8 @@ void Protester::TakeDamage(float dmg) {
     if (dead_) return;
     VfxManager* vfx = GAME ? GAME->vfxManager.Get() : nullptr;
     std::shared_ptr<engine::Template> splash = vfx ? vfx->GetTemplate("Splash") : nullptr;
-    if (engine::Animator* a = protesterAnimater.Get()) a->SetTrigger("Hit");
+    static const int hit = engine::Animator::StringToHash("Hit");
+    if (engine::Animator* a = protesterAnimater.Get()) a->SetTrigger(hit);
     if (engine::GameObject* hp = hitPosition.Get(); hp && vfx)
         vfx->PlayVfx(splash, hp->transform()->position(), engine::math::Identity(), 1.5f);
     health -= dmg;

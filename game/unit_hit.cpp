@@ -11,7 +11,8 @@ void ShowUnitHit(engine::Animator* animator, engine::GameObject* hitPosition) {
     Game* game = QXBehaviour::GAME.Get();
     VfxManager* vfx = game ? game->vfxManager.Get() : nullptr;
     std::shared_ptr<engine::Template> splash = vfx ? vfx->GetTemplate("SplashCop") : nullptr;
-    if (animator) animator->SetTrigger("GetHit");
+    static const int getHit = engine::Animator::StringToHash("GetHit");
+    if (animator) animator->SetTrigger(getHit);
     if (hitPosition && vfx) vfx->PlayVfx(splash, hitPosition->transform()->position(), engine::math::Identity(), 2.5f);
 }
 

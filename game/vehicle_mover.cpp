@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/data/codecs.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "game/cam.h"
 #include "game/player.h"
+
+namespace {
+// Set every frame: by number, not by name.
+int MovingParam() {
+    static const int id = engine::Animator::StringToHash("Moving");
+    return id;
+}
+} // namespace
 
 using engine::Vector3;
 namespace math = engine::math;
@@ -80,7 +89,7 @@ void VehicleMover::Move() {
     Vector3 d(f.x * v + r.x * h, 0.f, f.z * v + r.z * h);
     if (glm::dot(d, d) < 1e-10f) {
         speedPlayer = std::max(0.f, speedPlayer - decelerateFactor);
-        if (engine::Animator* a = mvtAnimator.Get()) a->SetBool("Moving", false);
+        if (engine::Animator* a = mvtAnimator.Get()) a->SetBool(MovingParam(), false);
         MovePosition(_oldDirection);
         AfterMove(false, Vector3(0.f), h);
         return;
@@ -92,7 +101,7 @@ void VehicleMover::Move() {
     float len = glm::length(p);
     p = len > 1e-5f ? p / len : Vector3(0.f);
     SteerRotation(p);
-    if (engine::Animator* a = mvtAnimator.Get()) a->SetBool("Moving", true);
+    if (engine::Animator* a = mvtAnimator.Get()) a->SetBool(MovingParam(), true);
     AfterMove(true, p, h);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -22,11 +23,6 @@ constexpr float kPi = 3.14159265358979f;
 float Smooth(float x) {
     x = std::clamp(x, 0.f, 1.f);
     return x * x * (3.f - 2.f * x);
-}
-
-float Param(const PoseSpec& p, const char* key, float def) {
-    auto it = p.params.find(key);
-    return it != p.params.end() && it->is_number() ? it->get<float>() : def;
 }
 
 } // namespace
@@ -82,6 +78,7 @@ void Animator::Prepare() {
     if (prepared_)
         for (size_t i = 0; i < values_.size() && i < prepared_->parameters.size(); ++i) byName[prepared_->parameters[i].name] = values_[i];
     prepared_ = c;
+    runtime_ = c ? &c->Runtime() : nullptr;
     values_.assign(c ? c->parameters.size() : 0, 0.f);
     otherValues_.clear();
     for (auto& [name, v] : byName) {
@@ -89,28 +86,42 @@ void Animator::Prepare() {
         if (i >= 0) values_[static_cast<size_t>(i)] = v;
         else otherValues_[name] = v;
     }
-    conditions_.clear();
-    transitionConditions_.clear();
-    clipPoses_.clear();
-    if (!c) return;
-    for (const AnimTransition& t : c->transitions) {
-        uint32_t begin = static_cast<uint32_t>(conditions_.size());
-        for (const AnimCondition& cond : t.conditions) {
-            Condition k;
-            k.param = ParamIndex(cond.param);
-            k.condition = &cond;
-            k.trigger = k.param >= 0 && c->parameters[static_cast<size_t>(k.param)].type == AnimParam::Trigger;
-            conditions_.push_back(k);
-        }
-        transitionConditions_.emplace_back(begin, static_cast<uint32_t>(conditions_.size()));
-    }
-    clipPoses_.resize(c->clips.size());
+    clipBones_.assign(c ? c->clips.size() : 0, ClipBones{});
+    slotCache_[0].clip = slotCache_[1].clip = -1;
 }
 
 int Animator::ParamIndex(const std::string& name) const {
     if (!prepared_) return -1;
     const AnimParam* p = prepared_->FindParam(name);
     return p ? static_cast<int>(p - prepared_->parameters.data()) : -1;
+}
+
+namespace {
+// Parameter names by number, for the whole run.
+struct NameTable {
+    std::unordered_map<std::string, int> ids;
+    std::vector<std::string> names;
+};
+NameTable& Names() {
+    static NameTable t;
+    return t;
+}
+} // namespace
+
+int Animator::StringToHash(const std::string& name) {
+    NameTable& t = Names();
+    auto [it, added] = t.ids.emplace(name, static_cast<int>(t.names.size()));
+    if (added) t.names.push_back(name);
+    return it->second;
+}
+
+int Animator::ParamIndex(int id) const {
+    if (!runtime_ || id < 0) return -1;
+    std::vector<int>& map = runtime_->paramOfName;
+    if (static_cast<size_t>(id) >= map.size()) map.resize(static_cast<size_t>(id) + 1, -2);
+    int& i = map[static_cast<size_t>(id)];
+    if (i == -2) i = static_cast<size_t>(id) < Names().names.size() ? ParamIndex(Names().names[static_cast<size_t>(id)]) : -1;
+    return i;
 }
 
 float Animator::Value(int index, const std::string& name) const {
@@ -158,6 +169,25 @@ void Animator::SetFloat(const std::string& n, float v) {
     otherValues_[n] = v;
 }
 float Animator::GetFloat(const std::string& n) const { return Value(ParamIndex(n), n); }
+void Animator::SetValue(int id, float v) {
+    Prepare();
+    int i = ParamIndex(id);
+    if (i >= 0) {
+        values_[static_cast<size_t>(i)] = v;
+        return;
+    }
+    // Not a parameter here: the named form warns and keeps it.
+    if (id >= 0 && static_cast<size_t>(id) < Names().names.size()) SetFloat(Names().names[static_cast<size_t>(id)], v);
+}
+void Animator::SetBool(int id, bool v) { SetValue(id, v ? 1.f : 0.f); }
+void Animator::SetFloat(int id, float v) { SetValue(id, v); }
+void Animator::SetTrigger(int id) { SetValue(id, 1.f); }
+float Animator::GetFloat(int id) const {
+    int i = ParamIndex(id);
+    if (i >= 0 && static_cast<size_t>(i) < values_.size()) return values_[static_cast<size_t>(i)];
+    return id >= 0 && static_cast<size_t>(id) < Names().names.size() ? Value(-1, Names().names[static_cast<size_t>(id)]) : 0.f;
+}
+bool Animator::GetBool(int id) const { return GetFloat(id) != 0.f; }
 void Animator::SetInteger(const std::string& n, int v) { SetFloat(n, static_cast<float>(v)); }
 int Animator::GetInteger(const std::string& n) const { return static_cast<int>(std::lround(GetFloat(n))); }
 void Animator::SetTrigger(const std::string& n) { SetBool(n, true); }
@@ -224,9 +254,9 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const {
 bool Animator::IsInTransition(int) const { return prevState_ >= 0 && blendElapsed_ < blendDuration_; }
 
 bool Animator::ConditionsHold(size_t transition) const {
-    auto [begin, end] = transitionConditions_[transition];
+    auto [begin, end] = runtime_->transitionConditions[transition];
     for (uint32_t k = begin; k < end; ++k) {
-        const Condition& rt = conditions_[k];
+        const AnimRuntime::Condition& rt = runtime_->conditions[k];
         const AnimCondition& cond = *rt.condition;
         float v = Value(rt.param, cond.param);
         bool ok = false;
@@ -244,9 +274,9 @@ bool Animator::ConditionsHold(size_t transition) const {
 }
 
 void Animator::ConsumeTriggers(size_t transition) {
-    auto [begin, end] = transitionConditions_[transition];
+    auto [begin, end] = runtime_->transitionConditions[transition];
     for (uint32_t k = begin; k < end; ++k)
-        if (conditions_[k].trigger) values_[static_cast<size_t>(conditions_[k].param)] = 0.f;
+        if (runtime_->conditions[k].trigger) values_[static_cast<size_t>(runtime_->conditions[k].param)] = 0.f;
 }
 
 bool Animator::TryTransitions(bool exitPass, double prevTime) {
@@ -279,30 +309,55 @@ bool Animator::TryTransitions(bool exitPass, double prevTime) {
     return false;
 }
 
+// Calls the event's method on the first component of this object that has
+// it. Which method a component class answers with is found by name once per
+// class and event, then remembered in the controller's tables.
+bool Animator::SendEvent(int clip, size_t event) {
+    const std::string& function = prepared_->clips[static_cast<size_t>(clip)].events[event].function;
+    AnimRuntime::EventReceivers& receivers = runtime_->events[static_cast<size_t>(clip)][event];
+    std::vector<Ref<Component>> comps;
+    for (auto& comp : gameObject()->Components()) comps.emplace_back(comp.get());
+    for (auto& r : comps) {
+        Component* comp = r.Get();
+        if (!comp) continue;
+        const ComponentType* type = &comp->Type();
+        AnimRuntime::Method fn = nullptr;
+        bool known = false;
+        for (auto& [t, m] : receivers.known)
+            if (t == type) {
+                fn = m;
+                known = true;
+                break;
+            }
+        if (!known) {
+            fn = type->FindMethod(function);
+            receivers.known.emplace_back(type, fn);
+        }
+        if (fn) {
+            (*fn)(comp);
+            return true;
+        }
+    }
+    return false;
+}
+
 void Animator::FireEvents(double t0, double t1, bool first) {
-    const AnimatorController* c = Controller();
+    const AnimatorController* c = prepared_;
     const AnimClip* clip = c ? c->ClipOf(state_) : nullptr;
     if (!clip || clip->events.empty() || t1 < t0) return;
+    const int clipIndex = c->states[static_cast<size_t>(state_)].clip;
     double len = clip->length;
     bool loop = c->states[state_].loop;
     double from = first ? t0 - 1e-9 : t0;
     int stateAtStart = state_;
-    for (auto& ev : clip->events) {
+    for (size_t e = 0; e < clip->events.size(); ++e) {
+        const AnimEventSpec& ev = clip->events[e];
         int count = 0;
         if (loop) count = static_cast<int>(std::floor((t1 - ev.time) / len) - std::floor((from - ev.time) / len));
         else count = (from < ev.time && ev.time <= t1) ? 1 : 0;
         for (int k = 0; k < count; ++k) {
-            bool called = false;
-            std::vector<Ref<Component>> comps;
-            for (auto& comp : gameObject()->Components()) comps.emplace_back(comp.get());
-            for (auto& r : comps) {
-                Component* comp = r.Get();
-                if (comp && comp->CallMethod(ev.function)) {
-                    called = true;
-                    break;
-                }
-            }
-            if (!called) Warn(warned_, "e:" + ev.function, "Animator " + transform()->Path() + ": animation event '" + ev.function + "' has no receiver");
+            if (!SendEvent(clipIndex, e))
+                Warn(warned_, "e:" + ev.function, "Animator " + transform()->Path() + ": animation event '" + ev.function + "' has no receiver");
             // The event may have switched us off or changed the state.
             if (!isActiveAndEnabled() || state_ != stateAtStart) return;
         }
@@ -344,10 +399,10 @@ int Animator::BoneSlot(const std::string& path) {
     auto it = boneSlots_.find(path);
     if (it != boneSlots_.end()) return it->second;
     Bone b;
-    b.path = path;
+    Ref<GameObject> ref;
     Transform* t = path == "." ? transform() : transform()->Find(path);
     if (t) {
-        b.go.Reset(t->gameObject());
+        ref.Reset(t->gameObject());
         b.restPos = t->localPosition();
         b.restRot = t->localRotation();
         b.restScale = t->localScale();
@@ -355,9 +410,30 @@ int Animator::BoneSlot(const std::string& path) {
         Warn(warned_, "b:" + path, "Animator " + transform()->Path() + ": no bone '" + path + "'");
     }
     int slot = static_cast<int>(bones_.size());
-    bones_.push_back(std::move(b));
+    bones_.push_back(b);
+    boneRefs_.push_back(std::move(ref));
+    bonesHierarchy_ = ~uint64_t{0};
     boneSlots_[path] = slot;
     return slot;
+}
+
+// Which bones are still below the animator's object (and so alive while
+// nothing below it is attached or detached).
+void Animator::CheckBones() {
+    Transform* self = transform();
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        GameObject* go = boneRefs_[i].Get();
+        Transform* t = go ? go->transform() : nullptr;
+        bones_[i].below = t && (t == self || t->IsChildOf(self));
+        bones_[i].t = bones_[i].below ? t : nullptr;
+    }
+    bonesHierarchy_ = self->HierarchyVersion();
+}
+
+Transform* Animator::BoneTransform(Bone& b, size_t slot) {
+    if (b.below) return b.t;
+    GameObject* go = boneRefs_[slot].Get();
+    return go ? go->transform() : nullptr;
 }
 
 namespace {
@@ -365,29 +441,14 @@ enum Role { Body, Head, ArmL, ArmR, LegL, LegR, Lid };
 const char* const kRoleNames[] = {"body", "head", "armL", "armR", "legL", "legR", "lid"};
 }
 
-const Animator::ClipPose& Animator::ResolvedPose(int clipIndex) {
-    ClipPose& cp = clipPoses_[static_cast<size_t>(clipIndex)];
-    if (cp.resolved) return cp;
-    cp.resolved = true;
+const Animator::ClipBones& Animator::ResolvedBones(int clipIndex) {
+    ClipBones& cb = clipBones_[static_cast<size_t>(clipIndex)];
+    if (cb.resolved) return cb;
+    cb.resolved = true;
     const AnimClip& clip = prepared_->clips[static_cast<size_t>(clipIndex)];
-    const PoseSpec& p = clip.pose;
-    static const std::pair<const char*, PoseKind> kinds[] = {{"idle", PoseKind::Idle},     {"walk", PoseKind::Walk}, {"run", PoseKind::Run},
-                                                              {"attack", PoseKind::Attack}, {"hit", PoseKind::Hit},   {"death", PoseKind::Death},
-                                                              {"open", PoseKind::Open},     {"tap", PoseKind::Tap},   {"spin", PoseKind::Spin}};
-    cp.kind = PoseKind::None;
-    for (auto& [name, kind] : kinds)
-        if (p.kind == name) cp.kind = kind;
-    cp.amplitude = p.amplitude;
-    cp.swing = Param(p, "swing", 35.f);
-    cp.bob = Param(p, "bob", 0.06f);
-    cp.lunge = Param(p, "lunge", 0.15f);
-    cp.drop = Param(p, "drop", 0.3f);
-    cp.angle = Param(p, "angle", 110.f);
-    cp.turns = Param(p, "turns", 1.f);
-    cp.axis = std::clamp(static_cast<int>(Param(p, "axis", 1.f)), 0, 2);
     // Only the roles the kind moves are looked up, in the order it moves them.
     std::vector<Role> roles;
-    switch (cp.kind) {
+    switch (runtime_->clipPoses[static_cast<size_t>(clipIndex)].kind) {
         case PoseKind::None: break;
         case PoseKind::Idle: roles = {Body, Head}; break;
         case PoseKind::Walk:
@@ -401,22 +462,33 @@ const Animator::ClipPose& Animator::ResolvedPose(int clipIndex) {
     }
     for (Role r : roles) {
         std::string path = BonePath(clip, kRoleNames[r]);
-        if (!path.empty()) cp.bone[r] = BoneSlot(path);
+        if (!path.empty()) cb.bone[r] = static_cast<int16_t>(BoneSlot(path));
     }
-    return cp;
+    return cb;
+}
+
+const Animator::ClipBones& Animator::SlotsOf(int clip) {
+    if (slotCache_[0].clip == clip) return slotCache_[0].bones;
+    if (slotCache_[1].clip == clip) return slotCache_[1].bones;
+    slotCache_[1] = slotCache_[0];
+    slotCache_[0].bones = ResolvedBones(clip);
+    slotCache_[0].clip = clip;
+    return slotCache_[0].bones;
 }
 
 void Animator::ComputePose(int state, double time, Pose& out) {
     const AnimatorController* c = prepared_;
     const AnimClip* clip = c ? c->ClipOf(state) : nullptr;
     if (!clip) return;
-    const ClipPose& p = ResolvedPose(c->states[static_cast<size_t>(state)].clip);
+    const int clipIndex = c->states[static_cast<size_t>(state)].clip;
+    const AnimRuntime::ClipPose& p = runtime_->clipPoses[static_cast<size_t>(clipIndex)];
     if (p.kind == PoseKind::None) return;
+    const ClipBones& slots = SlotsOf(clipIndex);
     float A = p.amplitude;
     double len = clip->length;
     float ph = c->states[state].loop ? static_cast<float>(std::fmod(time, len) / len) : static_cast<float>(std::clamp(time / len, 0.0, 1.0));
     auto bone = [&](Role role) -> BoneOffset* {
-        int slot = p.bone[role];
+        int slot = slots.bone[role];
         if (slot < 0) return nullptr;
         out.used[static_cast<size_t>(slot)] = 1;
         return &out.offsets[static_cast<size_t>(slot)];
@@ -498,30 +570,33 @@ void Animator::ApplyPose() {
     if (!c) return;
     bool blend = prevState_ >= 0 && blendDuration_ > 0.f;
     // Bones are resolved before the pose buffers are sized.
-    if (c->ClipOf(state_)) ResolvedPose(c->states[static_cast<size_t>(state_)].clip);
-    if (blend && c->ClipOf(prevState_)) ResolvedPose(c->states[static_cast<size_t>(prevState_)].clip);
+    if (c->ClipOf(state_)) SlotsOf(c->states[static_cast<size_t>(state_)].clip);
+    if (blend && c->ClipOf(prevState_)) SlotsOf(c->states[static_cast<size_t>(prevState_)].clip);
     const size_t n = bones_.size();
-    cur_.Reset(n);
-    prev_.Reset(n);
-    ComputePose(state_, time_, cur_);
+    // Scratch shared by every animator (posing calls out to nobody), so that
+    // a frame touches no pose memory of each animator's own.
+    static Pose cur, prev;
+    cur.Reset(n);
+    prev.Reset(n);
+    ComputePose(state_, time_, cur);
     float w = 1.f;
     if (blend) {
-        ComputePose(prevState_, prevStateTime_, prev_);
+        ComputePose(prevState_, prevStateTime_, prev);
         w = std::clamp(blendElapsed_ / blendDuration_, 0.f, 1.f);
     }
+    if (transform()->HierarchyVersion() != bonesHierarchy_) CheckBones();
     for (size_t i = 0; i < n; ++i) {
         Bone& b = bones_[i];
-        const bool used = cur_.used[i] || prev_.used[i];
+        const bool used = cur.used[i] || prev.used[i];
         if (!used && !b.touched) continue;
-        GameObject* go = b.go.Get();
-        if (!go) continue;
-        const BoneOffset& a = prev_.offsets[i];
-        const BoneOffset& z = cur_.offsets[i];
+        Transform* t = BoneTransform(b, i);
+        if (!t) continue;
+        const BoneOffset& a = prev.offsets[i];
+        const BoneOffset& z = cur.offsets[i];
         BoneOffset o;
         o.pos = a.pos + (z.pos - a.pos) * w;
         o.euler = a.euler + (z.euler - a.euler) * w;
         o.scale = a.scale + (z.scale - a.scale) * w;
-        Transform* t = go->transform();
         t->SetLocalPosition(b.restPos + o.pos);
         t->SetLocalRotation(b.restRot * math::Euler(o.euler));
         t->SetLocalScale(b.restScale * o.scale);
@@ -530,9 +605,10 @@ void Animator::ApplyPose() {
 }
 
 void Animator::RestorePose() {
-    for (Bone& b : bones_) {
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        Bone& b = bones_[i];
         if (!b.touched) continue;
-        if (GameObject* go = b.go.Get()) {
+        if (GameObject* go = boneRefs_[i].Get()) {
             go->transform()->SetLocalPosition(b.restPos);
             go->transform()->SetLocalRotation(b.restRot);
             go->transform()->SetLocalScale(b.restScale);

@@ -65,6 +65,16 @@ public:
     void ResetTrigger(const std::string& name);
     bool HasParameter(const std::string& name) const;
 
+    // A number for a parameter name, the same in every animator and for the
+    // whole run: code that sets a parameter every frame keeps the number and
+    // uses the forms below, which read no names.
+    static int StringToHash(const std::string& name);
+    void SetBool(int id, bool v);
+    bool GetBool(int id) const;
+    void SetFloat(int id, float v);
+    float GetFloat(int id) const;
+    void SetTrigger(int id);
+
     // Switches to a state at once (normalizedTime into it), or blending over `duration`.
     void Play(const std::string& state, float normalizedTime = 0.f);
     void CrossFade(const std::string& state, float duration);
@@ -89,31 +99,24 @@ private:
         Vector3 euler{0.f};
         Vector3 scale{1.f};
     };
+    // One posed transform, in slot order; clips refer to bones by slot. A
+    // bone below the animator's object is written through `t` while the
+    // hierarchy below it stands still; one moved elsewhere goes through its
+    // weak reference (in boneRefs_, by slot).
     struct Bone {
-        std::string path;
-        Ref<GameObject> go;
+        Transform* t = nullptr;
         Vector3 restPos{0.f};
         Quaternion restRot{1, 0, 0, 0};
         Vector3 restScale{1.f};
         bool touched = false;
+        bool below = false;
     };
-    enum class PoseKind { None, Idle, Walk, Run, Attack, Hit, Death, Open, Tap, Spin };
+    using PoseKind = AnimRuntime::PoseKind;
     static constexpr int kRoles = 7;   // body, head, armL, armR, legL, legR, lid
-    // A clip's pose with its names resolved for this animator: the roles'
-    // bones as slots in bones_, the kind's numbers read once.
-    struct ClipPose {
+    // A clip's roles as slots in bones_, looked up when the clip is first posed.
+    struct ClipBones {
         bool resolved = false;
-        PoseKind kind = PoseKind::None;
-        float amplitude = 1.f;
-        float swing = 35.f, bob = 0.06f, lunge = 0.15f, drop = 0.3f, angle = 110.f, turns = 1.f;
-        int axis = 1;
-        int bone[kRoles] = {-1, -1, -1, -1, -1, -1, -1};
-    };
-    // A transition condition with its parameter as an index.
-    struct Condition {
-        int param = -1;   // into values_; -1: not a parameter of the controller
-        const AnimCondition* condition = nullptr;
-        bool trigger = false;
+        int16_t bone[kRoles] = {-1, -1, -1, -1, -1, -1, -1};
     };
     struct Pose {
         std::vector<BoneOffset> offsets;   // by bone slot
@@ -129,29 +132,41 @@ private:
     bool ConditionsHold(size_t transition) const;
     void ConsumeTriggers(size_t transition);
     void FireEvents(double from, double to, bool first);
+    bool SendEvent(int clip, size_t event);
     void ComputePose(int state, double time, Pose& out);
     void ApplyPose();
     void RestorePose();
     int BoneSlot(const std::string& path);
     std::string BonePath(const AnimClip& clip, const std::string& role) const;
-    const ClipPose& ResolvedPose(int clip);
+    const ClipBones& ResolvedBones(int clip);
+    // The slots of the last two clips posed, kept in the animator itself.
+    const ClipBones& SlotsOf(int clip);
     void ResetParameters();
-    // Builds the name-free tables for the current controller when it changed.
+    // Takes the controller's resolved tables when the controller changed.
     void Prepare();
     int ParamIndex(const std::string& name) const;
+    int ParamIndex(int nameId) const;
     float Value(int index, const std::string& name) const;
+    void SetValue(int nameId, float v);
 
     std::shared_ptr<AnimatorController> inline_;
     const AnimatorController* prepared_ = nullptr;
+    AnimRuntime* runtime_ = nullptr;            // prepared_'s tables
     std::vector<float> values_;                 // by parameter index
     std::map<std::string, float> otherValues_;  // names the controller does not have
-    std::vector<Condition> conditions_;         // every transition's, in order
-    std::vector<std::pair<uint32_t, uint32_t>> transitionConditions_;   // [begin, end) into conditions_
-    std::vector<ClipPose> clipPoses_;
+    std::vector<ClipBones> clipBones_;          // by clip
+    struct SlotCache {
+        int clip = -1;
+        ClipBones bones;
+    };
+    SlotCache slotCache_[2];
     std::map<std::string, bool> warned_;
     std::vector<Bone> bones_;
+    std::vector<Ref<GameObject>> boneRefs_;
+    uint64_t bonesHierarchy_ = ~uint64_t{0};   // HierarchyVersion when `below` and `t` were last checked
+    Transform* BoneTransform(Bone& b, size_t slot);
+    void CheckBones();
     std::map<std::string, int> boneSlots_;      // path -> slot, used while resolving only
-    Pose cur_, prev_;
     int state_ = -1;
     double time_ = 0;
     bool first_ = true;

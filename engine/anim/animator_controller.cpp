@@ -1,5 +1,7 @@
 #include "engine/anim/animator_controller.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 
 namespace engine {
@@ -145,6 +147,55 @@ const AnimClip* AnimatorController::ClipOf(int state) const {
     if (state < 0 || state >= static_cast<int>(states.size())) return nullptr;
     int c = states[state].clip;
     return c >= 0 && c < static_cast<int>(clips.size()) ? &clips[c] : nullptr;
+}
+
+namespace {
+float PoseParam(const PoseSpec& p, const char* key, float def) {
+    auto it = p.params.find(key);
+    return it != p.params.end() && it->is_number() ? it->get<float>() : def;
+}
+} // namespace
+
+AnimRuntime& AnimatorController::Runtime() const {
+    if (runtime_) return *runtime_;
+    runtime_ = std::make_unique<AnimRuntime>();
+    AnimRuntime& rt = *runtime_;
+    auto paramIndex = [&](const std::string& n) {
+        const AnimParam* p = FindParam(n);
+        return p ? static_cast<int>(p - parameters.data()) : -1;
+    };
+    for (const AnimTransition& t : transitions) {
+        uint32_t begin = static_cast<uint32_t>(rt.conditions.size());
+        for (const AnimCondition& cond : t.conditions) {
+            AnimRuntime::Condition k;
+            k.param = paramIndex(cond.param);
+            k.condition = &cond;
+            k.trigger = k.param >= 0 && parameters[static_cast<size_t>(k.param)].type == AnimParam::Trigger;
+            rt.conditions.push_back(k);
+        }
+        rt.transitionConditions.emplace_back(begin, static_cast<uint32_t>(rt.conditions.size()));
+    }
+    using Kind = AnimRuntime::PoseKind;
+    static const std::pair<const char*, Kind> kinds[] = {{"idle", Kind::Idle},     {"walk", Kind::Walk}, {"run", Kind::Run},
+                                                         {"attack", Kind::Attack}, {"hit", Kind::Hit},   {"death", Kind::Death},
+                                                         {"open", Kind::Open},     {"tap", Kind::Tap},   {"spin", Kind::Spin}};
+    for (const AnimClip& clip : clips) {
+        const PoseSpec& p = clip.pose;
+        AnimRuntime::ClipPose cp;
+        for (auto& [name, kind] : kinds)
+            if (p.kind == name) cp.kind = kind;
+        cp.amplitude = p.amplitude;
+        cp.swing = PoseParam(p, "swing", 35.f);
+        cp.bob = PoseParam(p, "bob", 0.06f);
+        cp.lunge = PoseParam(p, "lunge", 0.15f);
+        cp.drop = PoseParam(p, "drop", 0.3f);
+        cp.angle = PoseParam(p, "angle", 110.f);
+        cp.turns = PoseParam(p, "turns", 1.f);
+        cp.axis = std::clamp(static_cast<int>(PoseParam(p, "axis", 1.f)), 0, 2);
+        rt.clipPoses.push_back(cp);
+        rt.events.emplace_back(clip.events.size());
+    }
+    return rt;
 }
 
 namespace {

@@ -23,6 +23,8 @@
 // Less, Equals, NotEqual (floats and ints, against "value").
 // Pose kinds: none, idle, walk, run, attack, hit, death, open, tap, spin;
 // bone roles: body, head, armL, armR, legL, legR, lid (and any name for spin/tap).
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,6 +84,40 @@ struct AnimState {
     bool loop = true;
 };
 
+class Component;
+struct ComponentType;
+
+// What animators run on, with every name resolved: built once per controller
+// when an animator first uses it (a controller does not change once in use),
+// and shared by all its animators, so that a frame reads no names and little
+// memory per animator.
+struct AnimRuntime {
+    struct Condition {
+        int param = -1;   // into the parameters; -1: not a parameter of the controller
+        const AnimCondition* condition = nullptr;
+        bool trigger = false;
+    };
+    enum class PoseKind : uint8_t { None, Idle, Walk, Run, Attack, Hit, Death, Open, Tap, Spin };
+    // A clip's pose kind and numbers; the bones are each animator's own.
+    struct ClipPose {
+        PoseKind kind = PoseKind::None;
+        float amplitude = 1.f;
+        float swing = 35.f, bob = 0.06f, lunge = 0.15f, drop = 0.3f, angle = 110.f, turns = 1.f;
+        int axis = 1;
+    };
+    using Method = const std::function<void(Component*)>*;
+    // A clip event's receiving method per component class (none: the class has no such method).
+    struct EventReceivers {
+        std::vector<std::pair<const ComponentType*, Method>> known;
+    };
+
+    std::vector<Condition> conditions;                                 // every transition's, in order
+    std::vector<std::pair<uint32_t, uint32_t>> transitionConditions;   // [begin, end) into conditions
+    std::vector<ClipPose> clipPoses;                                   // by clip
+    std::vector<std::vector<EventReceivers>> events;                   // by clip, then event
+    std::vector<int> paramOfName;   // by name number (Animator::StringToHash): parameter index, -1 none, -2 not looked up
+};
+
 class AnimatorController : public Asset {
 public:
     std::vector<AnimParam> parameters;
@@ -93,9 +129,14 @@ public:
     int FindState(const std::string& name) const;
     const AnimParam* FindParam(const std::string& name) const;
     const AnimClip* ClipOf(int state) const;
+    // The resolved tables (built on the first call).
+    AnimRuntime& Runtime() const;
 
     // Parses a controller; none, with `error` set, when the data is wrong.
     static std::shared_ptr<AnimatorController> FromJson(const Json& j, const std::string& name, std::string& error);
+
+private:
+    mutable std::unique_ptr<AnimRuntime> runtime_;
 };
 
 } // namespace engine

@@ -78,6 +78,7 @@ void Transform::LookAt(const Vector3& p, const Vector3& up) {
 
 void Transform::DetachRaw() {
     if (!parent_) return;
+    parent_->BumpHierarchy();
     auto& v = parent_->children_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     parent_ = nullptr;
@@ -86,6 +87,7 @@ void Transform::DetachRaw() {
 void Transform::AttachRaw(Transform* parent, int index) {
     parent_ = parent;
     if (!parent) return;
+    parent->BumpHierarchy();
     auto& v = parent->children_;
     if (index < 0 || index >= static_cast<int>(v.size())) v.push_back(this);
     else v.insert(v.begin() + index, this);

@@ -82,6 +82,10 @@ public:
     uint64_t Version() const;
     // Bumped on every write to this transform alone (pose, parent, sibling place).
     uint64_t LocalVersion() const { return localVersion_; }
+    // Bumped whenever a transform is attached below this one or detached
+    // from below it, at any depth (destruction detaches too): while it stands
+    // still, every transform found below stays there and alive.
+    uint64_t HierarchyVersion() const { return hierarchyVersion_; }
 
 private:
     friend class World;
@@ -95,7 +99,12 @@ private:
     Vector3 localPosition_{0.f};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1.f};
+    void BumpHierarchy() {
+        for (Transform* t = this; t; t = t->parent_) ++t->hierarchyVersion_;
+    }
+
     uint64_t localVersion_ = 0;
+    uint64_t hierarchyVersion_ = 0;
     static inline uint64_t globalVersion_ = 0;
 };
 

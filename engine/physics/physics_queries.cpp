@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_query_index.h"
 
 namespace engine {
 
@@ -128,81 +129,28 @@ std::vector<Collider*> Overlap(btCollisionShape& shape, const Vector3& center, c
     return out;
 }
 
-// Sphere overlaps on the broadphase: the objects whose bounds meet the
-// sphere's box, then exact distance tests for boxes, spheres and capsules in
-// each shape's own frame. Other shapes (meshes) go through Bullet's pair test
-// against a probe sphere.
-class SphereOverlap : public btBroadphaseAabbCallback {
+// Bullet's own test of one whole object against a probe sphere, for the
+// shapes the query records do not test themselves (meshes).
+class SphereFallback {
 public:
-    SphereOverlap(btCollisionWorld& world, const Vector3& center, float radius, const QueryFilter& filter, std::vector<ColliderRec*>& found)
+    SphereFallback(btCollisionWorld& world, const Vector3& center, float radius, const QueryFilter& filter, std::vector<ColliderRec*>& found)
         : world_(world), c_(center), r_(radius), filter_(filter), found_(found) {}
 
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        // The filter (layer and trigger flag, a few objects away) is asked in
-        // Leaf, once the cheaper shape test has passed.
-        Actor* a = ActorOf(obj);
-        if (!a) return true;
-        ForEachCollider(*a, obj, [&](ColliderRec* r, const btCollisionShape* shape, const btTransform& pose) { Leaf(r, shape, pose, obj); });
-        return true;
-    }
-
-private:
-    void Leaf(ColliderRec* r, const btCollisionShape* shape, const btTransform& pose, btCollisionObject* obj) {
-        if (!shape || !r) return;
-        // The centre in the shape's frame.
-        const btMatrix3x3& b = pose.getBasis();
-        glm::dvec3 rel = glm::dvec3(c_) - glm::dvec3(pose.getOrigin().x(), pose.getOrigin().y(), pose.getOrigin().z());
-        glm::dvec3 p;
-        for (int j = 0; j < 3; ++j) p[j] = b[0][j] * rel.x + b[1][j] * rel.y + b[2][j] * rel.z;
-        const double r2 = static_cast<double>(r_) * r_;
-        bool hit = false;
-        switch (shape->getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: {
-            btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-            glm::dvec3 half(h.x(), h.y(), h.z());
-            glm::dvec3 d = glm::max(glm::abs(p) - half, glm::dvec3(0.0));
-            hit = glm::dot(d, d) <= r2;
-            break;
-        }
-        case SPHERE_SHAPE_PROXYTYPE: {
-            double reach = r_ + static_cast<const btSphereShape*>(shape)->getRadius();
-            hit = glm::dot(p, p) <= reach * reach;
-            break;
-        }
-        case CAPSULE_SHAPE_PROXYTYPE: {
-            const auto* cap = static_cast<const btCapsuleShape*>(shape);
-            int axis = cap->getUpAxis();
-            double hh = cap->getHalfHeight();
-            glm::dvec3 q = p;
-            q[axis] -= std::clamp(p[axis], -hh, hh);
-            double reach = r_ + cap->getRadius();
-            hit = glm::dot(q, q) <= reach * reach;
-            break;
-        }
-        default:
-            if (filter_.Accept(r)) Fallback(obj);
-            return;
-        }
-        if (hit && filter_.Accept(r)) found_.push_back(r);
-    }
-
-    // Bullet's own test of the whole object against a probe sphere.
-    void Fallback(btCollisionObject* obj) {
+    void operator()(const btCollisionObject* obj) {
         if (!probe_) {
             probeShape_ = std::make_unique<btSphereShape>(r_);
             probe_ = std::make_unique<btCollisionObject>();
             probe_->setCollisionShape(probeShape_.get());
             probe_->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(c_)));
         }
-        if (!tested_.insert(obj).second) return;
         OverlapCallback cb;
         cb.self = probe_.get();
         cb.filter = filter_;
-        world_.contactPairTest(probe_.get(), obj, cb);
+        world_.contactPairTest(probe_.get(), const_cast<btCollisionObject*>(obj), cb);
         found_.insert(found_.end(), cb.found.begin(), cb.found.end());
     }
 
+private:
     btCollisionWorld& world_;
     Vector3 c_;
     float r_;
@@ -210,7 +158,6 @@ private:
     std::vector<ColliderRec*>& found_;
     std::unique_ptr<btSphereShape> probeShape_;
     std::unique_ptr<btCollisionObject> probe_;
-    std::set<const btCollisionObject*> tested_;
 };
 
 } // namespace
@@ -381,6 +328,10 @@ std::vector<Collider*> Physics::OverlapBox(const Vector3& center, const Vector3&
     return Overlap(box, center, rot, layerMask, q);
 }
 
+// Sphere overlaps read the broadphase's query records: bounds, then exact
+// distance tests for boxes, spheres and capsules in each shape's own frame;
+// other shapes (meshes) go through Bullet's pair test against a probe sphere.
+// Results come in collider id order.
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask, QueryTriggerInteraction q) {
     if (!Finite(center) || !std::isfinite(radius)) return {};
     std::vector<Collider*> out;
@@ -390,10 +341,20 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     QueryFilter filter;
     filter.mask = layerMask;
     filter.triggers = HitsTriggers(q);
-    std::vector<ColliderRec*> found;
-    SphereOverlap overlap(*impl->world, center, r, filter, found);
-    impl->broadphase->aabbTest(ToBt(center - Vector3(r)), ToBt(center + Vector3(r)), overlap);
-    SortUnique(found, out);
+    // Every world this layer makes uses the query broadphase.
+    auto* index = static_cast<QueryBroadphase*>(impl->broadphase.get());
+    std::vector<QueryRecord*> found;
+    std::vector<ColliderRec*> meshes;
+    SphereFallback fallback(*impl->world, center, r, filter, meshes);
+    index->OverlapSphere(center, r, QueryFilterSpec{filter.mask, filter.triggers}, impl->steps, found, fallback);
+    std::vector<std::pair<uint64_t, Collider*>> hits;
+    hits.reserve(found.size() + meshes.size());
+    for (const QueryRecord* f : found) hits.emplace_back(f->id, f->collider);
+    for (const ColliderRec* m : meshes) hits.emplace_back(m->id, m->collider);
+    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    hits.erase(std::unique(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), hits.end());
+    out.reserve(hits.size());
+    for (const auto& h : hits) out.push_back(h.second);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_query_index.h"
 
 namespace engine {
 namespace physics_detail {
@@ -110,7 +111,8 @@ void Impl::CreateWorld() {
     info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
     config = std::make_unique<btDefaultCollisionConfiguration>(info);
     dispatcher = std::make_unique<Dispatcher>(config.get(), this);
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    // Keeps compact query records beside Bullet's tree (physics_query_index.h).
+    broadphase = std::make_unique<QueryBroadphase>();
     filter = std::make_unique<BroadphaseFilter>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();

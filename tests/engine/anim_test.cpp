@@ -189,6 +189,61 @@ TEST_F(AnimTest, PosesMoveTheBones) {
     EXPECT_FALSE(anim->GetBool("Dead"));
 }
 
+// Bones may be destroyed or moved elsewhere while the model plays: a gone
+// bone is skipped, one moved under another object is still posed until that
+// object goes too.
+TEST_F(AnimTest, BonesDestroyedOrMovedAwayKeepThePoseSound) {
+    anim->SetBool("Moving", true);
+    Run(0.2, 0.02);
+    GameObject* stand = engine_->world().CreateObject("Stand");
+    Transform* armR = Bone("Body/ArmR");
+    armR->SetParent(stand->transform());
+    engine_->world().Destroy(Bone("LegL")->gameObject());
+    auto swing = [&](Transform* t) {
+        float lo = 1e9, hi = -1e9;
+        for (int i = 0; i < 40; ++i) {
+            engine_->Frame(0.02);
+            Vector3 e = t->localEulerAngles();
+            float x = e.x > 180 ? e.x - 360 : e.x;
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        return hi - lo;
+    };
+    EXPECT_GT(swing(armR), 20.f) << "posed under its new parent";
+    EXPECT_EQ(Bone("LegL"), nullptr);
+    engine_->world().Destroy(stand);
+    EXPECT_GT(swing(Bone("Body/ArmL")), 20.f) << "the others go on";
+    EXPECT_GT(swing(Bone("LegR")), 20.f);
+}
+
+// Parameters set by number every frame behave as by name.
+TEST_F(AnimTest, ParametersByNumberMatchParametersByName) {
+    const int moving = Animator::StringToHash("Moving");
+    EXPECT_EQ(Animator::StringToHash("Moving"), moving);
+    EXPECT_NE(Animator::StringToHash("Attacking"), moving);
+    anim->SetBool(moving, true);
+    EXPECT_TRUE(anim->GetBool("Moving"));
+    Run(0.1, 0.02);
+    EXPECT_EQ(anim->currentStateName(), "Walk");
+    anim->SetBool("Moving", false);
+    EXPECT_FALSE(anim->GetBool(moving));
+    anim->SetTrigger(Animator::StringToHash("GetHit"));
+    Run(0.04, 0.02);
+    EXPECT_EQ(anim->currentStateName(), "Hit");
+    anim->SetFloat(Animator::StringToHash("Idle"), 2.5f);
+    EXPECT_FLOAT_EQ(anim->GetFloat("Idle"), 2.5f);
+    // A name the controller lacks warns once and is kept, as by name.
+    LogCapture cap;
+    const int flying = Animator::StringToHash("Flying");
+    anim->SetBool(flying, true);
+    anim->SetBool(flying, true);
+    EXPECT_TRUE(anim->GetBool(flying));
+    int warnings = 0;
+    for (auto& l : cap.Lines()) warnings += l.text.find("parameter 'Flying' does not exist") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+}
+
 TEST_F(AnimTest, EventsWithoutReceiverAndBadControllers) {
     DestroyImmediate(cop->GetComponent<HitRelay>());
     LogCapture cap;

@@ -358,3 +358,53 @@ TEST_F(QueryTest, TiesGoToTheFirstCreatedCollider) {
 
 } // namespace
 
+
+namespace {
+
+// Sphere overlaps keep up with every way a collider moves or leaves: a static
+// collider whose transform is written, bodies moved by steps, a teleport, a
+// collider switched off and on, long colliders and queries wider than a level.
+TEST_F(QueryTest, SphereOverlapsFollowCollidersWhereverTheyMove) {
+    using V = std::vector<std::string>;
+    GameObject* crate = StaticBox("Crate", {0, 0, 0}, {1, 1, 1});
+    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 1.f)), V{"Crate"});
+    crate->transform()->SetPosition({30, 0, 0});   // no step in between
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 1.f).empty());
+    EXPECT_EQ(Names(Physics::OverlapSphere({30, 0, 0}, 1.f)), V{"Crate"});
+
+    // A falling body and a kinematic one driven across many cells.
+    GameObject* ball = Sphere("Ball", {-20, 10, 0}, 0.5f, false, true, false);
+    ball->GetComponent<Rigidbody>()->useGravity = true;
+    GameObject* cart = BodyBox("Cart", {0, 0, -40}, Vector3(1.f), 1.f, true);
+    auto* cartBody = cart->GetComponent<Rigidbody>();
+    for (int i = 0; i < 40; ++i) {
+        cartBody->MovePosition(cartBody->position() + Vector3(0, 0, 2));
+        Steps(1);
+        Vector3 b = ball->transform()->position();
+        Vector3 c = cart->transform()->position();
+        EXPECT_EQ(Names(Physics::OverlapSphere(b, 0.2f)), V{"Ball"}) << "step " << i;
+        EXPECT_EQ(Names(Physics::OverlapSphere(c, 0.2f)), V{"Cart"}) << "step " << i;
+        EXPECT_TRUE(Physics::OverlapSphere(c - Vector3(0, 0, 3), 0.2f).empty()) << "step " << i;
+    }
+    ASSERT_LT(ball->transform()->position().y, 8.f);
+    EXPECT_NEAR(cart->transform()->position().z, 40.f, 1e-3f);
+    cart->transform()->SetPosition({5, 0, 5});   // a teleport between steps
+    EXPECT_EQ(Names(Physics::OverlapSphere({5, 0, 5}, 0.2f)), V{"Cart"});
+
+    // Switched off, back on, destroyed.
+    auto* box = crate->GetComponent<BoxCollider>();
+    box->SetEnabled(false);
+    EXPECT_TRUE(Physics::OverlapSphere({30, 0, 0}, 1.f).empty());
+    box->SetEnabled(true);
+    EXPECT_EQ(Names(Physics::OverlapSphere({30, 0, 0}, 1.f)), V{"Crate"});
+    world().Destroy(crate);
+    Steps(1);
+    EXPECT_TRUE(Physics::OverlapSphere({30, 0, 0}, 1.f).empty());
+
+    // A long road is found anywhere along it; a query wider than the level finds everything.
+    StaticBox("Road", {0, -0.5f, 0}, {400, 1, 6});
+    EXPECT_EQ(Names(Physics::OverlapSphere({190, 0, 0}, 0.1f)), V{"Road"});
+    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 1e4f)), (V{"Ball", "Cart", "Road"}));
+}
+
+} // namespace

@@ -447,6 +447,38 @@ TEST_F(SquadTest, DeadUnitStillCriesWhereItDiedAndAGoneOneIsSilent) {
     EXPECT_EQ(PlaysWith("Wolf").size(), 1u);
 }
 
+// The protester takes the unit whose collider its range query lists first
+// (the earliest made), not the nearest; protesters and the zone in range are
+// passed over.
+TEST_F(SquadTest, AggressiveProtesterTakesTheFirstUnitFoundInRangeNotTheNearest) {
+    Boot();
+    Level(json::array({CrowdJson("Crowd", V3(0, 0, 60), 15,
+                                 json::array({ProtesterJson("Angry", V3(-3, 0, 2), {{"range", 4}}), ProtesterJson("Near", V3(-2, 0, 2))}))}));
+    Play();
+    DriveTo(Vector3(0, 0, 60));
+    Reserve(2);
+    Cop* early = Deploy(UnitTemplate("Cop", {{"speed", 0}}));
+    Cop* late = Deploy(UnitTemplate("Cop", {{"speed", 0}}));
+    Protester* angry = ProtesterAt("Game/TestLevel/Crowd/Angry");
+    Vector3 at = angry->transform()->position();
+    early->transform()->SetPosition(at + Vector3(0, 0, 3.5f));
+    late->transform()->SetPosition(at + Vector3(-1, 0, 0));
+    angry->agressive = true;
+    eng().Frames(2);
+    EXPECT_EQ(angry->target.Get(), early);
+    // Once the first is gone, the other is found.
+    early->TakeDamage(100);
+    angry->DamageCop();
+    EXPECT_EQ(angry->target.Get(), nullptr);
+    eng().Frames(2);
+    EXPECT_EQ(angry->target.Get(), late);
+    // A dead unit is no longer found.
+    late->TakeDamage(100);
+    angry->DamageCop();
+    eng().Frames(2);
+    EXPECT_EQ(angry->target.Get(), nullptr);
+}
+
 TEST_F(SquadTest, BoardedUnitIsNoLongerATarget) {
     Boot();
     Level(json::array({CrowdJson("Crowd", V3(0, 0, 60), 15,
