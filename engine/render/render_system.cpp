@@ -5,13 +5,12 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <link.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,51 +68,53 @@ DriverWarmUp& WarmUp() {
     return w;
 }
 
-// The code of the GL driver's libraries, as mapped from their files. Loading
-// the software driver runs the load-time initialisers of its compiler library
-// (LLVM registers every target, pass and option it has), which leaves tens of
-// megabytes of its code mapped that never run again. Once the context is up,
-// those pages are handed back; what the driver still runs comes back from the
-// file on first touch.
-struct CodeMapping {
-    uintptr_t begin, end;
-    bool clean;   // no page of it was ever written (as a debugger does)
-};
-
-std::vector<CodeMapping> CodeMappings() {
-    std::vector<CodeMapping> out;
-    std::ifstream in("/proc/self/smaps");
-    std::string line;
-    CodeMapping* current = nullptr;
-    while (std::getline(in, line)) {
-        unsigned long a = 0, b = 0, offset = 0, inode = 0;
-        char perms[8] = {}, dev[16] = {};
-        if (std::sscanf(line.c_str(), "%lx-%lx %7s %lx %15s %lu", &a, &b, perms, &offset, dev, &inode) == 6) {
-            current = nullptr;
-            if (std::strcmp(perms, "r-xp") == 0 && inode != 0) {
-                out.push_back({a, b, true});
-                current = &out.back();
-            }
-        } else if (current && line.rfind("Anonymous:", 0) == 0) {
-            current->clean = std::strtoul(line.c_str() + 10, nullptr, 10) == 0;
-        }
-    }
-    return out;
-}
-
-std::vector<CodeMapping>& CodeBeforeDriver() {
-    static std::vector<CodeMapping> v;
+// Loading the software GL driver runs the load-time initialisers of its
+// compiler library (LLVM registers every target, pass and option it has),
+// which leaves tens of megabytes of its code mapped that never run again.
+// Once the context is up, the code pages of the libraries the driver brought
+// in are handed back: they are clean copies of the files (libraries with
+// text relocations are left alone), and what still runs faults back from the
+// page cache on first touch.
+std::vector<std::string>& LibrariesBeforeDriver() {
+    static std::vector<std::string> v;
     return v;
 }
 
-void NoteCodeBeforeDriver() { CodeBeforeDriver() = CodeMappings(); }
+void NoteLibrariesBeforeDriver() {
+    auto& names = LibrariesBeforeDriver();
+    names.clear();
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name ? info->dlpi_name : "");
+            return 0;
+        },
+        &names);
+}
 
 void ReleaseDriverCode() {
-    const auto& before = CodeBeforeDriver();
-    for (const CodeMapping& m : CodeMappings()) {
-        bool old = std::any_of(before.begin(), before.end(), [&](const CodeMapping& b) { return b.begin == m.begin && b.end == m.end; });
-        if (!old && m.clean) ::madvise(reinterpret_cast<void*>(m.begin), m.end - m.begin, MADV_DONTNEED);
-    }
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            const auto& before = LibrariesBeforeDriver();
+            if (name.empty() || std::find(before.begin(), before.end(), name) != before.end()) return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_DYNAMIC) continue;
+                for (auto* d = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + ph.p_vaddr); d->d_tag != DT_NULL; ++d)
+                    if (d->d_tag == DT_TEXTREL || (d->d_tag == DT_FLAGS && (d->d_un.d_val & DF_TEXTREL))) return 0;
+            }
+            const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X) || (ph.p_flags & PF_W)) continue;
+                // Whole pages of the segment only.
+                uintptr_t begin = (info->dlpi_addr + ph.p_vaddr + page - 1) / page * page;
+                uintptr_t end = (info->dlpi_addr + ph.p_vaddr + ph.p_memsz) / page * page;
+                if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+            }
+            return 0;
+        },
+        nullptr);
 }
 
 } // namespace
@@ -146,7 +147,7 @@ void RenderSystem::OnInit(const EngineOptions& options) {
     height_ = std::max(1, options.windowHeight);
     // Headless runs without rendering touch no GL at all.
     if (options.headless && !options.render) return;
-    NoteCodeBeforeDriver();
+    NoteLibrariesBeforeDriver();
     if (options.headless) {
         // The frame size is the requested one: nothing needs the context before it draws.
         deferredOptions_ = options;
