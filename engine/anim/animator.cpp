@@ -412,7 +412,7 @@ int Animator::BoneSlot(const std::string& path) {
     int slot = static_cast<int>(bones_.size());
     bones_.push_back(b);
     boneRefs_.push_back(std::move(ref));
-    bonesHierarchy_ = ~uint64_t{0};
+    bonesHierarchy_ = bonesWatch_ = ~uint64_t{0};
     boneSlots_[path] = slot;
     return slot;
 }
@@ -421,6 +421,7 @@ int Animator::BoneSlot(const std::string& path) {
 // nothing below it is attached or detached).
 void Animator::CheckBones() {
     Transform* self = transform();
+    self->WatchHierarchy();
     for (size_t i = 0; i < bones_.size(); ++i) {
         GameObject* go = boneRefs_[i].Get();
         Transform* t = go ? go->transform() : nullptr;
@@ -428,6 +429,7 @@ void Animator::CheckBones() {
         bones_[i].t = bones_[i].below ? t : nullptr;
     }
     bonesHierarchy_ = self->HierarchyVersion();
+    bonesWatch_ = Transform::WatchedHierarchyChanges();
 }
 
 Transform* Animator::BoneTransform(Bone& b, size_t slot) {
@@ -584,7 +586,10 @@ void Animator::ApplyPose() {
         ComputePose(prevState_, prevStateTime_, prev);
         w = std::clamp(blendElapsed_ / blendDuration_, 0.f, 1.f);
     }
-    if (transform()->HierarchyVersion() != bonesHierarchy_) CheckBones();
+    if (Transform::WatchedHierarchyChanges() != bonesWatch_) {
+        bonesWatch_ = Transform::WatchedHierarchyChanges();
+        if (transform()->HierarchyVersion() != bonesHierarchy_) CheckBones();
+    }
     for (size_t i = 0; i < n; ++i) {
         Bone& b = bones_[i];
         const bool used = cur.used[i] || prev.used[i];
@@ -617,6 +622,19 @@ void Animator::RestorePose() {
     }
 }
 
+void Animator::PrefetchTables() const {
+    __builtin_prefetch(values_.data());
+    __builtin_prefetch(bones_.data());
+    if (bones_.size() > 1) __builtin_prefetch(bones_.data() + bones_.size() - 1);
+}
+
+void Animator::PrefetchBones() const {
+    // A bone's pointer may be stale here (it is checked before it is used); a
+    // prefetch of it reads nothing.
+    for (const Bone& b : bones_)
+        if (b.below && b.touched) __builtin_prefetch(b.t, 1);
+}
+
 // ---------------------------------------------------------------- system
 
 class AnimatorSystem : public EngineSystem {
@@ -631,8 +649,16 @@ public:
         for (Animator* a : live) snapshot_.push_back({a, a->InstanceId()});
         const uint64_t start = LiveList<Animator>::Removals();
         uint64_t indexed = start;
-        for (auto& [a, id] : snapshot_) {
+        const size_t n = snapshot_.size();
+        for (size_t i = 0; i < n; ++i) {
+            auto [a, id] = snapshot_[i];
             const uint64_t removals = LiveList<Animator>::Removals();
+            // Thousands of animators are too many to find in cache: each asks
+            // for its memory a few turns ahead, while all are known live.
+            if (removals == start) {
+                if (i + kTablesAhead < n) snapshot_[i + kTablesAhead].first->PrefetchTables();
+                if (i + kBonesAhead < n) snapshot_[i + kBonesAhead].first->PrefetchBones();
+            }
             if (removals != start) {
                 if (indexed != removals) {
                     live_.clear();
@@ -648,6 +674,7 @@ public:
     }
 
 private:
+    static constexpr size_t kTablesAhead = 8, kBonesAhead = 4;
     std::vector<std::pair<Animator*, uint64_t>> snapshot_;   // kept so that no frame allocates it
     std::unordered_set<Animator*> live_;
 };

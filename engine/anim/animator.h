@@ -88,6 +88,10 @@ public:
 
     // Runs one animation step (the engine calls it; tests may too).
     void Tick(float dt);
+    // Asks the memory for what Tick reads, a few animators ahead of it:
+    // its own tables first, then (once those are near) the bones it writes.
+    void PrefetchTables() const;
+    void PrefetchBones() const;
 
     void Awake() override;
     void OnEnable() override;
@@ -149,31 +153,36 @@ private:
     float Value(int index, const std::string& name) const;
     void SetValue(int nameId, float v);
 
-    std::shared_ptr<AnimatorController> inline_;
+    Transform* BoneTransform(Bone& b, size_t slot);
+    void CheckBones();
+
+    // What every frame reads, together (an animator is one of thousands).
     const AnimatorController* prepared_ = nullptr;
     AnimRuntime* runtime_ = nullptr;            // prepared_'s tables
+    int state_ = -1;
+    bool first_ = true;
+    double time_ = 0;
+    int prevState_ = -1;
+    float blendDuration_ = 0;
+    double prevStateTime_ = 0;
+    float blendElapsed_ = 0;
     std::vector<float> values_;                 // by parameter index
-    std::map<std::string, float> otherValues_;  // names the controller does not have
-    std::vector<ClipBones> clipBones_;          // by clip
+    std::vector<Bone> bones_;
+    uint64_t bonesHierarchy_ = ~uint64_t{0};   // HierarchyVersion when `below` and `t` were last checked
+    uint64_t bonesWatch_ = ~uint64_t{0};       // Transform::WatchedHierarchyChanges then
     struct SlotCache {
         int clip = -1;
         ClipBones bones;
     };
     SlotCache slotCache_[2];
+
+    // The rest.
+    std::shared_ptr<AnimatorController> inline_;
+    std::map<std::string, float> otherValues_;  // names the controller does not have
+    std::vector<ClipBones> clipBones_;          // by clip
     std::map<std::string, bool> warned_;
-    std::vector<Bone> bones_;
     std::vector<Ref<GameObject>> boneRefs_;
-    uint64_t bonesHierarchy_ = ~uint64_t{0};   // HierarchyVersion when `below` and `t` were last checked
-    Transform* BoneTransform(Bone& b, size_t slot);
-    void CheckBones();
     std::map<std::string, int> boneSlots_;      // path -> slot, used while resolving only
-    int state_ = -1;
-    double time_ = 0;
-    bool first_ = true;
-    int prevState_ = -1;
-    double prevStateTime_ = 0;
-    float blendDuration_ = 0;
-    float blendElapsed_ = 0;
     bool wasEnabled_ = false;
 };
 

@@ -86,6 +86,11 @@ public:
     // from below it, at any depth (destruction detaches too): while it stands
     // still, every transform found below stays there and alive.
     uint64_t HierarchyVersion() const { return hierarchyVersion_; }
+    // A watched transform also moves one scene-wide counter when something
+    // below it is attached or detached: a watcher that sees the counter stand
+    // still need not read its own transform.
+    void WatchHierarchy() { watched_ = true; }
+    static uint64_t WatchedHierarchyChanges() { return watchedChanges_; }
 
 private:
     friend class World;
@@ -100,12 +105,19 @@ private:
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1.f};
     void BumpHierarchy() {
-        for (Transform* t = this; t; t = t->parent_) ++t->hierarchyVersion_;
+        bool watched = false;
+        for (Transform* t = this; t; t = t->parent_) {
+            ++t->hierarchyVersion_;
+            watched = watched || t->watched_;
+        }
+        if (watched) ++watchedChanges_;
     }
 
     uint64_t localVersion_ = 0;
     uint64_t hierarchyVersion_ = 0;
+    bool watched_ = false;
     static inline uint64_t globalVersion_ = 0;
+    static inline uint64_t watchedChanges_ = 0;
 };
 
 } // namespace engine

@@ -343,12 +343,15 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     filter.triggers = HitsTriggers(q);
     // Every world this layer makes uses the query broadphase.
     auto* index = static_cast<QueryBroadphase*>(impl->broadphase.get());
-    std::vector<QueryRecord*> found;
-    std::vector<ColliderRec*> meshes;
+    // Kept across queries (main thread only; a query starts no other).
+    static std::vector<QueryRecord*> found;
+    static std::vector<ColliderRec*> meshes;
+    static std::vector<std::pair<uint64_t, Collider*>> hits;
+    found.clear();
+    meshes.clear();
+    hits.clear();
     SphereFallback fallback(*impl->world, center, r, filter, meshes);
     index->OverlapSphere(center, r, QueryFilterSpec{filter.mask, filter.triggers}, impl->steps, found, fallback);
-    std::vector<std::pair<uint64_t, Collider*>> hits;
-    hits.reserve(found.size() + meshes.size());
     for (const QueryRecord* f : found) hits.emplace_back(f->id, f->collider);
     for (const ColliderRec* m : meshes) hits.emplace_back(m->id, m->collider);
     std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

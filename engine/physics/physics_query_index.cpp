@@ -52,7 +52,30 @@ void QueryBroadphase::Place(uint32_t index) {
     q.cell[2] = x1;
     q.cell[3] = z1;
     for (int32_t x = x0; x <= x1; ++x)
-        for (int32_t z = z0; z <= z1; ++z) cells_[Key(x, z)].push_back(index);
+        for (int32_t z = z0; z <= z1; ++z) cells_.Get(Key(x, z)).push_back(index);
+}
+
+std::vector<uint32_t>& QueryBroadphase::CellTable::Get(uint64_t key) {
+    if ((count + 1) * 2 > slots.size()) {
+        std::vector<Slot> old;
+        old.swap(slots);
+        slots.resize(std::max<size_t>(64, old.size() * 2));
+        for (Slot& s : old) {
+            if (!s.used) continue;
+            size_t i = SlotOf(s.key);
+            while (slots[i].used) i = (i + 1) & (slots.size() - 1);
+            slots[i] = std::move(s);
+        }
+    }
+    size_t i = SlotOf(key);
+    while (slots[i].used && slots[i].key != key) i = (i + 1) & (slots.size() - 1);
+    Slot& s = slots[i];
+    if (!s.used) {
+        s.used = true;
+        s.key = key;
+        ++count;
+    }
+    return s.items;
 }
 
 void QueryBroadphase::Unplace(uint32_t index) {
@@ -69,12 +92,8 @@ void QueryBroadphase::Unplace(uint32_t index) {
         return;
     }
     for (int32_t x = q.cell[0]; x <= q.cell[2]; ++x)
-        for (int32_t z = q.cell[1]; z <= q.cell[3]; ++z) {
-            auto it = cells_.find(Key(x, z));
-            if (it == cells_.end()) continue;
-            drop(it->second);
-            if (it->second.empty()) cells_.erase(it);
-        }
+        for (int32_t z = q.cell[1]; z <= q.cell[3]; ++z)
+            if (std::vector<uint32_t>* cell = cells_.Find(Key(x, z))) drop(*cell);
 }
 
 namespace {

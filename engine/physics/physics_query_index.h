@@ -83,7 +83,28 @@ private:
     std::vector<uint32_t> free_;
     std::unordered_map<const btBroadphaseProxy*, ProxyRecords> proxies_;
     std::vector<const btBroadphaseProxy*> bodies_;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+    // Grid cells by key, open addressed: a look-up reads one slot. Cells that
+    // empty stay (a level covers a bounded area).
+    struct CellTable {
+        struct Slot {
+            uint64_t key = 0;
+            bool used = false;
+            std::vector<uint32_t> items;
+        };
+        std::vector<Slot> slots;   // a power of two long
+        size_t count = 0;
+        size_t SlotOf(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1); }
+        std::vector<uint32_t>* Find(uint64_t key) {
+            if (slots.empty()) return nullptr;
+            for (size_t i = SlotOf(key);; i = (i + 1) & (slots.size() - 1)) {
+                Slot& s = slots[i];
+                if (!s.used) return nullptr;
+                if (s.key == key) return &s.items;
+            }
+        }
+        std::vector<uint32_t>& Get(uint64_t key);
+    };
+    CellTable cells_;
     std::vector<uint32_t> large_;
     bool bodiesDirty_ = false;
     int64_t bodiesSteps_ = -1;
@@ -146,9 +167,9 @@ void QueryBroadphase::OverlapSphere(const Vector3& center, float radius, const Q
     for (uint32_t i : large_) visit(records_[i]);
     for (int32_t x = x0; x <= x1; ++x)
         for (int32_t z = z0; z <= z1; ++z) {
-            auto it = cells_.find(Key(x, z));
-            if (it == cells_.end()) continue;
-            for (uint32_t i : it->second) {
+            const std::vector<uint32_t>* cell = cells_.Find(Key(x, z));
+            if (!cell) continue;
+            for (uint32_t i : *cell) {
                 QueryRecord& q = records_[i];
                 // A record spread over several cells is taken in the first of them the query covers.
                 if (std::max(q.cell[0], x0) != x || std::max(q.cell[1], z0) != z) continue;
