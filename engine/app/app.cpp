@@ -159,12 +159,13 @@ namespace {
 // their own, so later ones of that size land in the heap and stay there, and
 // every thread that allocates (the image decoders, the driver's render and
 // compile threads) gets an arena of its own holding its free blocks. Fixed
-// thresholds give large blocks back when freed; two arenas are plenty for
-// the little the other threads allocate. An explicit MALLOC_* setting wins.
+// thresholds give large blocks back when freed; four arenas keep the threads
+// that allocate much at start-up (the scene load, the driver load, the image
+// decoders) from waiting on each other. An explicit MALLOC_* setting wins.
 void TuneAllocator() {
     if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 256 * 1024);
-    if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+    if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 4);
 }
 
 void PrepareProcess(const AppOptions& o, const std::string& dataDir) {

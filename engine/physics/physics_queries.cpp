@@ -357,7 +357,14 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     hits.erase(std::unique(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), hits.end());
     out.reserve(hits.size());
-    for (const auto& h : hits) out.push_back(h.second);
+    for (const auto& h : hits) {
+        // Callers read each collider's object next (gameObject(), enabled):
+        // ask for the component's first lines of all of them at once.
+        const char* c = reinterpret_cast<const char*>(h.second);
+        __builtin_prefetch(c);
+        __builtin_prefetch(c + 63);
+        out.push_back(h.second);
+    }
     return out;
 }
 
