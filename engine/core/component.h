@@ -87,6 +87,8 @@ public:
     };
     // False once the report turned out not to be overridden by this class.
     bool WantsContact(ContactReport r) const { return !(deafContacts_ & r); }
+    // Every report WantsContact is still true for, as a set of ContactReport bits.
+    uint8_t WantedContacts() const { return static_cast<uint8_t>(~deafContacts_ & 63u); }
 
 private:
     friend class World;

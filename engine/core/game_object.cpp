@@ -28,6 +28,7 @@ Component* GameObject::AddComponentRaw(std::unique_ptr<Component> c, bool runLif
     } else {
         raw->gameObject_ = this;
         components_.push_back(std::move(c));
+        ComponentsChanged();
     }
     return raw;
 }

@@ -99,6 +99,12 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Changes whenever a component is added or removed. Values are never
+    // reused, not even by another object, so a stamp taken from one object
+    // never matches a later one.
+    uint64_t ComponentsVersion() const { return componentsVersion_; }
+    // Changes whenever any object's component list does.
+    static uint64_t ComponentListChanges() { return componentsChanges_; }
 
     World* world() const { return world_; }
 
@@ -119,8 +125,12 @@ private:
         }
     }
 
+    void ComponentsChanged() { componentsVersion_ = ++componentsChanges_; }
+
     Transform transform_{this};
     std::vector<std::unique_ptr<Component>> components_;
+    uint64_t componentsVersion_ = 0;
+    static inline uint64_t componentsChanges_ = 0;
     World* world_ = nullptr;
     bool activeSelf_ = true;
     bool destroyRequested_ = false;

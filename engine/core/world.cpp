@@ -184,6 +184,7 @@ void World::AttachComponent(GameObject* go, std::unique_ptr<Component> c, bool r
     raw->gameObject_ = go;
     raw->setupOrder_ = ComponentRegistry::Get().SetupOrderOf(raw->Type());
     go->components_.push_back(std::move(c));
+    go->ComponentsChanged();
     if (!runLifecycle || !go->activeInHierarchy()) return;
     Ref<Component> ref(raw);
     raw->awoken_ = true;
@@ -437,7 +438,10 @@ void World::DestroyComponentNow(Component* c) {
         if (d.ownerRaw == c) d.cancelled = true;
     auto& v = go->components_;
     auto it = std::find_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == c; });
-    if (it != v.end()) v.erase(it);
+    if (it != v.end()) {
+        v.erase(it);
+        go->ComponentsChanged();
+    }
 }
 
 void World::RunEndOfFrameDestruction() {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 #include <utility>
@@ -56,14 +57,38 @@ struct Actor {
     ColliderRec* At(int index) const;
 };
 
+// Which components of one object may take contact reports, as of a version
+// of its component list. A component that stops taking a report never takes
+// it again, so what this says is never too little.
+struct ListenerCache {
+    static constexpr uint8_t kMany = 255;
+    uint64_t version = 0;   // of the list it was taken from; lists with components start at 1
+    uint8_t wants = 0;      // reports some component may take
+    uint8_t count = 0;      // entries below, or kMany: look at every component
+    std::array<uint8_t, 6> index{};   // places in the list
+    std::array<uint8_t, 6> takes{};   // reports each may take
+};
+
 struct ColliderRec {
+    // What each step reads for every touching pair comes first.
     Collider* collider = nullptr;
-    Ref<Collider> ref;
+    GameObject* object = nullptr;     // the collider's
     uint64_t id = 0;
+    BodyRec* body = nullptr;   // body it moves with (member, or follower when a trigger)
+    int layer = 0;             // the object's layer as of the last sync: steps filter pairs by it
+    bool trigger = false;
+    bool dead = false;   // unregistered during a dispatch; freed when it ends
+    ListenerCache ownListeners;     // of the collider's object
+    ListenerCache bodyListeners;    // of the body's object, when it is another one
+    // Reports some component of either object may take, as of a count of
+    // GameObject::ComponentListChanges: a hint for which points to collect.
+    uint8_t mayTake = 0;
+    uint64_t mayTakeAt = ~uint64_t{0};
+
+    Ref<Collider> ref;
     uint64_t serial = 0;   // registration number: a re-enabled collider is a new partner
     ColliderShape desc;    // what the shape was built from
     Vector3 scale{1.f};
-    bool trigger = false;
     bool excluded = false;  // concave mesh under a body: no shape in the world
     float volume = 0.f;
     std::unique_ptr<btCollisionShape> shape;
@@ -72,7 +97,6 @@ struct ColliderRec {
     std::vector<int> meshIdx;
     std::vector<glm::dvec4> hullPlanes;   // convex mesh faces (outward normal, offset) for exact rays; empty when flat
 
-    BodyRec* body = nullptr;   // body it moves with (member, or follower when a trigger)
     bool member = false;       // part of the body's own shape
     std::unique_ptr<btCollisionObject> own;   // static or trigger object
     Actor ownActor;
@@ -81,7 +105,6 @@ struct ColliderRec {
     int childIndex = -1;
     uint64_t syncedVersion = 0;
     bool warnedConcave = false;
-    bool dead = false;   // unregistered during a dispatch; freed when it ends
 };
 
 struct BodySettings {
@@ -91,10 +114,12 @@ struct BodySettings {
     bool automaticCom = true;
     Vector3 customCom{0.f};
     Vector3 gravity{0.f};
+    float maxAngularVelocity = std::numeric_limits<float>::infinity();   // capped after Bullet's step
 };
 
 struct BodyRec {
     Rigidbody* rb = nullptr;
+    GameObject* object = nullptr;     // the body's
     uint64_t id = 0;
     int depth = 0;
     std::unique_ptr<btRigidBody> body;
@@ -126,21 +151,35 @@ struct PairNow {
     ColliderRec* b = nullptr;
     bool trigger = false;
     uint32_t contactBegin = 0, contactEnd = 0;
+    // Set when no component wanted the points as they were collected: they
+    // stay in Bullet's manifold (body 1 is `a` when `flip`).
+    const btPersistentManifold* manifold = nullptr;
+    bool flip = false;
 };
 
-// Consecutive points of one pair in `contacts`, with the pair's key.
+// Consecutive points of one pair in `contacts` (none for a trigger pair).
 struct ContactRun {
-    uint64_t a, b;
-    uint32_t begin, end;
-};
-
-struct ContactRaw {
     ColliderRec* a;
     ColliderRec* b;
+    uint32_t begin, end;
     bool trigger;
-    btVector3 pointA, pointB, normalOnB;   // normal from b toward a
+    const btPersistentManifold* manifold;   // points left there, as in PairNow
+    bool flip;
+};
+
+// One point of a touching pair, as the lower-id collider `a` sees it.
+struct ContactRaw {
+    Vector3 point;    // midway between the two surfaces
+    Vector3 normal;   // from b toward a
     float distance;
     float impulse;
+
+    // `flip` when body 1 of the manifold is `a`.
+    static ContactRaw From(const btManifoldPoint& pt, bool flip) {
+        const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+        const btVector3 nrm = flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+        return {FromBt(mid), FromBt(nrm), pt.getDistance(), pt.getAppliedImpulse()};
+    }
 };
 
 // A pair remembered from the last step. Records of colliders switched off
@@ -208,8 +247,15 @@ struct Impl {
     std::vector<ContactRaw> contacts;
     std::vector<ContactRaw> sortedContacts;
     std::vector<ContactRun> runs;
+    std::vector<std::pair<uint64_t, uint32_t>> runOrder;   // (pair key, run) to sort
+    std::vector<uint64_t> lastRunKeys;                     // the last sort's keys, as they came
+    std::vector<std::pair<uint64_t, uint32_t>> lastRunOrder;   // and what it gave
     std::vector<PairNow> now;
-    std::vector<Component*> scratchComponents;
+    struct Listening {
+        Component* component;
+        size_t index;   // its place in the object's list when the report began
+    };
+    std::vector<Listening> scratchListeners;
     std::vector<std::unique_ptr<ColliderRec>> graveyard;
     Collision scratchCollision;
     bool dispatching = false;
@@ -252,12 +298,22 @@ struct Impl {
 
     uint64_t BumpStamp();
     void SyncTransforms(bool full);
-    void ApplyMoves();
+    void ApplyMoves();   // and notes each body's velocity before the step
     void Step();
-    void WriteBack();
+    void WriteBack();    // caps angular speeds first
     void CollectContacts();
     void Dispatch();
     void Deliver(int kind, ColliderRec* a, ColliderRec* b, bool trigger, const PairNow* pair);
+    static void Listeners(ListenerCache& cache, const GameObject* go);
+    // Which of `reports` some component of `go` takes now; with `out`, also
+    // which components (in list order).
+    static uint8_t Takers(ListenerCache& cache, const GameObject* go, uint8_t reports, std::vector<Listening>* out);
+    // Whether a component of the collider's object or body object may take one
+    // of `reports`. May say yes for nothing; says no only when nobody does.
+    static bool MayListen(ColliderRec* r, uint8_t reports);
+    // Copies the points of this step's pairs that were left in manifolds:
+    // taking an object out of the world frees its manifolds.
+    void KeepLeftPoints();
 
     void SimulateWheels();
 

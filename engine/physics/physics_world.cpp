@@ -23,7 +23,7 @@ ColliderRec* Actor::At(int index) const {
 
 namespace {
 
-int LayerOf(const ColliderRec* r) { return r->collider->gameObject()->layer & 31; }
+int LayerOf(const ColliderRec* r) { return r->object->layer & 31; }
 
 btTransform BodyWorld(const Pose& object, const Vector3& com) {
     return btTransform(ToBt(object.q), ToBt(object.p + object.q * com));
@@ -126,6 +126,7 @@ void Impl::CreateWorld() {
 
 void Impl::DestroyWorld() {
     if (!world) return;
+    KeepLeftPoints();
     for (auto& r : colliders) {
         if (r->own && r->ownInWorld) world->removeCollisionObject(r->own.get());
         r->ownInWorld = false;
@@ -164,9 +165,11 @@ void Impl::RegisterCollider(Collider* c) {
     if (shutdown || c->rec_) return;
     auto rec = std::make_unique<ColliderRec>();
     rec->collider = c;
+    rec->object = c->gameObject();
     rec->ref.Reset(c);
     rec->id = c->InstanceId();
     rec->serial = ++nextSerial;
+    rec->layer = LayerOf(rec.get());
     c->rec_ = rec.get();
     unassigned.push_back(rec.get());
     colliders.push_back(std::move(rec));
@@ -195,6 +198,7 @@ void Impl::RegisterBody(Rigidbody* rb) {
     if (shutdown || rb->rec_) return;
     auto b = std::make_unique<BodyRec>();
     b->rb = rb;
+    b->object = rb->gameObject();
     b->id = rb->InstanceId();
     b->actor.kind = Actor::Kind::Body;
     b->actor.owner = b.get();
@@ -252,13 +256,19 @@ void Impl::PurgePairs(const ColliderRec* r) {
 // ------------------------------------------------------------------ structure
 
 void Impl::RemoveBodyFromWorld(BodyRec* b) {
-    if (b->inWorld && world && b->body) world->removeRigidBody(b->body.get());
+    if (b->inWorld && world && b->body) {
+        KeepLeftPoints();
+        world->removeRigidBody(b->body.get());
+    }
     b->inWorld = false;
 }
 
 void Impl::Detach(ColliderRec* r) {
     if (r->own) {
-        if (r->ownInWorld && world) world->removeCollisionObject(r->own.get());
+        if (r->ownInWorld && world) {
+            KeepLeftPoints();
+            world->removeCollisionObject(r->own.get());
+        }
         r->own.reset();
         r->ownInWorld = false;
     }
@@ -317,6 +327,7 @@ void Impl::Assign(ColliderRec* r) {
         BuildShape(r);
     }
     r->trigger = c->isTrigger;
+    r->layer = LayerOf(r);
     r->syncedVersion = t->Version();
     BodyRec* b = FindBody(c);
     r->body = b;
@@ -435,7 +446,7 @@ void Impl::BuildShape(ColliderRec* r) {
 }
 
 Pose Impl::ShapePose(const ColliderRec* r) const {
-    const Transform* t = r->collider->transform();
+    const Transform* t = r->object->transform();
     Pose p{t->position(), t->rotation()};
     p.p += p.q * (r->desc.center * r->scale);
     return p;
@@ -470,7 +481,7 @@ void Impl::PlaceOwn(ColliderRec* r) {
 }
 
 Pose Impl::ObjectPoseFromTransform(const BodyRec* b) const {
-    const Transform* t = b->rb->transform();
+    const Transform* t = b->object->transform();
     return {t->position(), t->rotation()};
 }
 
@@ -654,6 +665,7 @@ void Impl::ApplySettings(BodyRec* b) {
     s.isKinematic = rb->isKinematic;
     s.constraints = rb->constraints;
     s.gravity = gravity;
+    s.maxAngularVelocity = rb->maxAngularVelocity;
 }
 
 // ------------------------------------------------------------------ sync
@@ -685,7 +697,7 @@ void Impl::SyncTransforms(bool full) {
         BodyRec* b = bp.get();
         if (full) ApplySettings(b);
         if (!b->inWorld) continue;
-        uint64_t v = b->rb->transform()->Version();
+        uint64_t v = b->object->transform()->Version();
         if (v == b->syncedVersion) continue;
         b->syncedVersion = v;
         Pose p = ObjectPoseFromTransform(b);
@@ -698,11 +710,12 @@ void Impl::SyncTransforms(bool full) {
     for (size_t i = 0; i < colliders.size(); ++i) {
         ColliderRec* r = colliders[i].get();
         Collider* c = r->collider;
+        r->layer = LayerOf(r);
         if (full && (c->isTrigger != r->trigger || !c->Shape().SameAs(r->desc))) {
             Unassign(r);
             continue;
         }
-        Transform* t = c->transform();
+        Transform* t = r->object->transform();
         uint64_t v = t->Version();
         if (v == r->syncedVersion) continue;
         r->syncedVersion = v;
@@ -713,7 +726,7 @@ void Impl::SyncTransforms(bool full) {
         }
         if (r->own) {
             PlaceOwn(r);
-        } else if (r->member && t != r->body->rb->transform()) {
+        } else if (r->member && t != r->body->object->transform()) {
             BodyRec* b = r->body;
             Pose objT = ObjectPoseFromTransform(b);
             Pose sp = ShapePose(r);
@@ -735,20 +748,23 @@ void Impl::SyncTransforms(bool full) {
 void Impl::ApplyMoves() {
     for (auto& bp : bodies) {
         BodyRec* b = bp.get();
-        if (!b->inWorld || !(b->hasMovePos || b->hasMoveRot)) continue;
-        Pose cur = ObjectPoseFromBody(b);
-        if (b->hasMovePos) cur.p = b->movePos;
-        if (b->hasMoveRot) cur.q = b->moveRot;
-        b->hasMovePos = b->hasMoveRot = false;
-        btTransform w = BodyWorld(cur, b->com);
-        if (b->kinematic) {
-            // The interpolation pose keeps the start: Bullet gives the body the
-            // speed that takes it to the target within the step.
-            b->body->setWorldTransform(w);
-        } else {
-            b->body->setCenterOfMassTransform(w);
+        if (!b->inWorld) continue;
+        if (b->hasMovePos || b->hasMoveRot) {
+            Pose cur = ObjectPoseFromBody(b);
+            if (b->hasMovePos) cur.p = b->movePos;
+            if (b->hasMoveRot) cur.q = b->moveRot;
+            b->hasMovePos = b->hasMoveRot = false;
+            btTransform w = BodyWorld(cur, b->com);
+            if (b->kinematic) {
+                // The interpolation pose keeps the start: Bullet gives the body the
+                // speed that takes it to the target within the step.
+                b->body->setWorldTransform(w);
+            } else {
+                b->body->setCenterOfMassTransform(w);
+            }
+            b->writeBack = true;
         }
-        b->writeBack = true;
+        b->preStepVelocity = FromBt(b->body->getLinearVelocity());
     }
 }
 
@@ -756,6 +772,11 @@ void Impl::WriteBack() {
     for (auto& bp : bodies) {
         BodyRec* b = bp.get();
         if (!b->inWorld) continue;
+        if (!b->kinematic) {
+            const float maxW = b->applied.maxAngularVelocity;
+            btVector3 w = b->body->getAngularVelocity();
+            if (std::isfinite(maxW) && maxW >= 0.f && w.length2() > maxW * maxW) b->body->setAngularVelocity(w * (maxW / w.length()));
+        }
         bool write = !b->kinematic || b->writeBack;
         b->writeBack = false;
         b->wroteThisStep = write;
@@ -763,7 +784,7 @@ void Impl::WriteBack() {
         Pose p = ObjectPoseFromBody(b);
         if (!Finite(p.p) || !Finite(p.q)) continue;
         if (b->written && p == b->lastWritten) continue;
-        Transform* t = b->rb->transform();
+        Transform* t = b->object->transform();
         t->SetPosition(p.p);
         t->SetRotation(p.q);
         b->lastWritten = p;
@@ -774,11 +795,11 @@ void Impl::WriteBack() {
     for (auto& bp : bodies) {
         BodyRec* b = bp.get();
         if (!b->inWorld || !b->wroteThisStep) continue;
-        b->syncedVersion = b->rb->transform()->Version();
-        for (ColliderRec* r : b->members) r->syncedVersion = r->collider->transform()->Version();
+        b->syncedVersion = b->object->transform()->Version();
+        for (ColliderRec* r : b->members) r->syncedVersion = r->object->transform()->Version();
         for (ColliderRec* r : b->followers) {
             PlaceOwn(r);
-            r->syncedVersion = r->collider->transform()->Version();
+            r->syncedVersion = r->object->transform()->Version();
         }
     }
 }
@@ -790,18 +811,10 @@ void Impl::Step() {
     dt = Time::fixedDeltaTime();
     SyncTransforms(true);
     ApplyMoves();
-    for (auto& b : bodies)
-        if (b->inWorld) b->preStepVelocity = FromBt(b->body->getLinearVelocity());
     SimulateWheels();
     world->stepSimulation(dt, 0, dt);
     ++steps;
-    for (auto& bp : bodies) {
-        BodyRec* b = bp.get();
-        if (!b->inWorld || b->kinematic) continue;
-        float maxW = b->rb->maxAngularVelocity;
-        btVector3 w = b->body->getAngularVelocity();
-        if (std::isfinite(maxW) && maxW >= 0.f && w.length2() > maxW * maxW) b->body->setAngularVelocity(w * (maxW / w.length()));
-    }
+    // Angular speeds are capped as the poses are written back.
     WriteBack();
     syncStamp = BumpStamp();
     CollectContacts();
@@ -814,7 +827,7 @@ bool Impl::CollidersMayTouch(const ColliderRec* a, const ColliderRec* b) const {
     if (a == b) return false;
     if (!a->body && !b->body) return false;
     if (a->body && a->body == b->body) return false;
-    if (!LayersCollide(LayerOf(a), LayerOf(b))) return false;
+    if (!LayersCollide(a->layer, b->layer)) return false;
     if (!ignoredPairs.empty()) {
         auto key = a->id < b->id ? std::make_pair(a->id, b->id) : std::make_pair(b->id, a->id);
         if (ignoredPairs.count(key)) return false;
@@ -835,6 +848,18 @@ void Impl::CollectContacts() {
     contacts.clear();
     now.clear();
     runs.clear();
+    // Starts a run for the pair unless the last point was of the same pair.
+    auto runFor = [this](ColliderRec* lo, ColliderRec* hi, bool trigger) {
+        if (runs.empty() || runs.back().a != lo || runs.back().b != hi) {
+            const uint32_t at = static_cast<uint32_t>(contacts.size());
+            runs.push_back({lo, hi, at, at, trigger, nullptr, false});
+        }
+    };
+    auto point = [this](const btManifoldPoint& pt, bool flip) {
+        contacts.push_back(ContactRaw::From(pt, flip));
+        ++runs.back().end;
+    };
+    constexpr uint8_t kWithPoints = Component::CollisionEnterReport | Component::CollisionStayReport;
     const int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -843,55 +868,104 @@ void Impl::CollectContacts() {
         Actor* a = ActorOf(m->getBody0());
         Actor* b = ActorOf(m->getBody1());
         if (!a || !b || !ActorsMayTouch(a, b)) continue;
-        // Two single colliders are one pair for every point of the manifold.
-        const bool singles = a->single && b->single;
-        if (singles && !CollidersMayTouch(a->single, b->single)) continue;
+        if (a->single && b->single) {
+            // Two single colliders are one pair for every point of the manifold.
+            ColliderRec* ra = a->single;
+            ColliderRec* rb = b->single;
+            if (!CollidersMayTouch(ra, rb)) continue;
+            const bool flip = ra->id > rb->id;
+            ColliderRec* lo = flip ? rb : ra;
+            ColliderRec* hi = flip ? ra : rb;
+            if (ra->trigger || rb->trigger) {
+                // Triggers touch when any point does; they carry no points.
+                for (int j = 0; j < np; ++j)
+                    if (m->getContactPoint(j).getDistance() <= 0.f) {
+                        runFor(lo, hi, true);
+                        break;
+                    }
+                continue;
+            }
+            if (!MayListen(ra, kWithPoints) && !MayListen(rb, kWithPoints)) {
+                // Nobody takes the points: they are read from the manifold
+                // only if a listener turns up before the pair's turn.
+                const uint32_t at = static_cast<uint32_t>(contacts.size());
+                runs.push_back({lo, hi, at, at, false, m, flip});
+                continue;
+            }
+            runFor(lo, hi, false);
+            for (int j = 0; j < np; ++j) point(m->getContactPoint(j), flip);
+            continue;
+        }
         for (int j = 0; j < np; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             ColliderRec* ra = a->At(pt.m_index0);
             ColliderRec* rb = b->At(pt.m_index1);
-            if (!singles && (!ra || !rb || !CollidersMayTouch(ra, rb))) continue;
-            bool trig = ra->trigger || rb->trigger;
+            if (!ra || !rb || !CollidersMayTouch(ra, rb)) continue;
+            const bool trig = ra->trigger || rb->trigger;
             if (trig && pt.getDistance() > 0.f) continue;
-            ContactRaw c{ra, rb, trig, pt.getPositionWorldOnA(), pt.getPositionWorldOnB(), pt.m_normalWorldOnB,
-                         pt.getDistance(), pt.getAppliedImpulse()};
-            if (ra->id > rb->id) {
-                std::swap(c.a, c.b);
-                std::swap(c.pointA, c.pointB);
-                c.normalOnB = -c.normalOnB;
-            }
-            const uint32_t at = static_cast<uint32_t>(contacts.size());
-            if (!runs.empty() && contacts.back().a == c.a && contacts.back().b == c.b) ++runs.back().end;
-            else runs.push_back({c.a->id, c.b->id, at, at + 1});
-            contacts.push_back(c);
+            const bool flip = ra->id > rb->id;
+            runFor(flip ? rb : ra, flip ? ra : rb, trig);
+            if (!trig) point(pt, flip);
         }
     }
+    if (runs.empty()) return;
     // Pairs in id order, each pair's points in the order Bullet gave them: the
-    // runs of points are sorted by their keys (ties keep their order), not
-    // the points themselves.
-    std::stable_sort(runs.begin(), runs.end(), [](const ContactRun& x, const ContactRun& y) {
-        return x.a != y.a ? x.a < y.a : x.b < y.b;
-    });
+    // runs are sorted by their keys, ties by their place (so the sort is
+    // stable), and the points are not moved unless a pair came in pieces.
+    runOrder.clear();
+    bool wide = false;   // ids beyond 32 bits: compare them whole
+    for (uint32_t k = 0; k < runs.size(); ++k) {
+        const ContactRun& r = runs[k];
+        wide = wide || (r.a->id >> 32) || (r.b->id >> 32);
+        runOrder.emplace_back((r.a->id << 32) | (r.b->id & 0xFFFFFFFFu), k);
+    }
+    // Touching pairs mostly stay from step to step, and Bullet keeps their
+    // manifolds in place: the same keys in the same order sort the same way.
+    const bool asBefore = !wide && runOrder.size() == lastRunKeys.size() &&
+                          std::equal(runOrder.begin(), runOrder.end(), lastRunKeys.begin(),
+                                     [](const auto& x, uint64_t key) { return x.first == key; });
+    if (asBefore) {
+        runOrder = lastRunOrder;
+    } else if (wide) {
+        std::sort(runOrder.begin(), runOrder.end(), [this](const auto& x, const auto& y) {
+            const ContactRun& p = runs[x.second];
+            const ContactRun& q = runs[y.second];
+            if (p.a->id != q.a->id) return p.a->id < q.a->id;
+            if (p.b->id != q.b->id) return p.b->id < q.b->id;
+            return x.second < y.second;
+        });
+    } else {
+        lastRunKeys.clear();
+        for (const auto& o : runOrder) lastRunKeys.push_back(o.first);
+        std::sort(runOrder.begin(), runOrder.end());
+        lastRunOrder = runOrder;
+    }
+    auto samePair = [this](size_t x, size_t y) {
+        const ContactRun& p = runs[runOrder[x].second];
+        const ContactRun& q = runs[runOrder[y].second];
+        return p.a == q.a && p.b == q.b;
+    };
     bool split = false;   // a pair whose points came in more than one run
-    for (size_t i = 1; i < runs.size() && !split; ++i) split = runs[i].a == runs[i - 1].a && runs[i].b == runs[i - 1].b;
+    for (size_t k = 1; k < runOrder.size() && !split; ++k) split = samePair(k, k - 1);
     if (split) {
         // Gather each pair's points into one block.
         sortedContacts.clear();
-        for (ContactRun& r : runs) {
-            uint32_t begin = static_cast<uint32_t>(sortedContacts.size());
+        for (const auto& o : runOrder) {
+            ContactRun& r = runs[o.second];
+            const uint32_t begin = static_cast<uint32_t>(sortedContacts.size());
             sortedContacts.insert(sortedContacts.end(), contacts.begin() + r.begin, contacts.begin() + r.end);
             r.begin = begin;
             r.end = static_cast<uint32_t>(sortedContacts.size());
         }
         contacts.swap(sortedContacts);
     }
-    for (size_t i = 0; i < runs.size();) {
-        size_t j = i + 1;
-        uint32_t end = runs[i].end;
-        while (j < runs.size() && runs[j].a == runs[i].a && runs[j].b == runs[i].b) end = runs[j++].end;
-        const ContactRaw& c = contacts[runs[i].begin];
-        now.push_back(PairNow{c.a, c.b, c.trigger, runs[i].begin, end});
-        i = j;
+    for (size_t k = 0; k < runOrder.size();) {
+        const ContactRun& r = runs[runOrder[k].second];
+        uint32_t end = r.end;
+        size_t next = k + 1;
+        while (next < runOrder.size() && samePair(next, k)) end = runs[runOrder[next++].second].end;
+        now.push_back(PairNow{r.a, r.b, r.trigger, r.begin, end, r.manifold, r.flip});
+        k = next;
     }
 }
 
@@ -929,7 +1003,87 @@ void Impl::Dispatch() {
     graveyard.clear();
 }
 
+void Impl::Listeners(ListenerCache& cache, const GameObject* go) {
+    if (cache.version == go->ComponentsVersion()) return;
+    cache = ListenerCache{};
+    cache.version = go->ComponentsVersion();
+    const auto& list = go->Components();
+    for (size_t k = 0; k < list.size(); ++k) {
+        const uint8_t takes = list[k]->WantedContacts();
+        if (!takes) continue;
+        cache.wants |= takes;
+        if (cache.count == ListenerCache::kMany) continue;
+        if (cache.count < cache.index.size() && k < ListenerCache::kMany) {
+            cache.index[cache.count] = static_cast<uint8_t>(k);
+            cache.takes[cache.count++] = takes;
+        } else {
+            cache.count = ListenerCache::kMany;
+        }
+    }
+}
+
+void Impl::KeepLeftPoints() {
+    if (!dispatching) return;
+    for (PairNow& p : now) {
+        if (!p.manifold) continue;
+        p.contactBegin = static_cast<uint32_t>(contacts.size());
+        for (int j = 0; j < p.manifold->getNumContacts(); ++j) contacts.push_back(ContactRaw::From(p.manifold->getContactPoint(j), p.flip));
+        p.contactEnd = static_cast<uint32_t>(contacts.size());
+        p.manifold = nullptr;
+    }
+}
+
+uint8_t Impl::Takers(ListenerCache& cache, const GameObject* go, uint8_t reports, std::vector<Listening>* out) {
+    if (out) out->clear();
+    Listeners(cache, go);
+    const uint8_t asked = cache.wants & reports;
+    if (!asked) return 0;
+    const auto& list = go->Components();
+    uint8_t wanted = 0, all = 0;
+    if (cache.count == ListenerCache::kMany) {
+        for (size_t k = 0; k < list.size(); ++k) {
+            const uint8_t takes = list[k]->WantedContacts();
+            all |= takes;
+            if (!(takes & asked)) continue;
+            wanted |= takes & asked;
+            if (out) out->push_back({list[k].get(), k});
+        }
+    } else {
+        // Only components that took one of these reports last time are asked again.
+        for (uint8_t i = 0; i < cache.count; ++i) {
+            uint8_t& takes = cache.takes[i];
+            if (takes & asked) {
+                const size_t k = cache.index[i];
+                takes &= list[k]->WantedContacts();
+                if (takes & asked) {
+                    wanted |= takes & asked;
+                    if (out) out->push_back({list[k].get(), k});
+                }
+            }
+            all |= takes;
+        }
+    }
+    cache.wants = all;
+    return wanted;
+}
+
+bool Impl::MayListen(ColliderRec* r, uint8_t reports) {
+    const uint64_t changes = GameObject::ComponentListChanges();
+    if (r->mayTakeAt != changes) {
+        constexpr uint8_t kAll = 63;
+        uint8_t takes = Takers(r->ownListeners, r->object, kAll, nullptr);
+        if (r->body && r->body->object != r->object) takes |= Takers(r->bodyListeners, r->body->object, kAll, nullptr);
+        r->mayTake = takes;
+        r->mayTakeAt = changes;
+    }
+    return (r->mayTake & reports) != 0;
+}
+
 void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, const PairNow* pair) {
+    static constexpr Component::ContactReport kReports[2][3] = {
+        {Component::CollisionEnterReport, Component::CollisionStayReport, Component::CollisionExitReport},
+        {Component::TriggerEnterReport, Component::TriggerStayReport, Component::TriggerExitReport}};
+    const Component::ContactReport report = kReports[trigger ? 1 : 0][kind];
     for (int side = 0; side < 2; ++side) {
         ColliderRec* self = side ? rb : ra;
         ColliderRec* other = side ? ra : rb;
@@ -938,65 +1092,63 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
         Collider* oc = other->collider;
         BodyRec* sb = self->body;
         BodyRec* ob = other->body;
-        // Sides where no component takes this report are skipped whole.
-        static constexpr Component::ContactReport kReports[2][3] = {
-            {Component::CollisionEnterReport, Component::CollisionStayReport, Component::CollisionExitReport},
-            {Component::TriggerEnterReport, Component::TriggerStayReport, Component::TriggerExitReport}};
-        const Component::ContactReport report = kReports[trigger ? 1 : 0][kind];
-        bool anyListener[2] = {false, false};
-        {
-            GameObject* objects[2] = {sc->gameObject(), sb && sb->rb->gameObject() != sc->gameObject() ? sb->rb->gameObject() : nullptr};
-            for (int t = 0; t < 2; ++t)
-                if (objects[t])
-                    for (auto& c : objects[t]->Components())
-                        if (c->WantsContact(report)) {
-                            anyListener[t] = true;
-                            break;
-                        }
-            if (!anyListener[0] && !anyListener[1]) continue;
-        }
+        // The collider's object, then the body's object when it is another one.
+        // Both outlive this loop while the collider is live: destroying either
+        // switches the collider off. Sides where no component takes this
+        // report are skipped whole.
+        GameObject* first = self->object;
+        GameObject* second = sb && sb->object != first ? sb->object : nullptr;
+        const uint64_t changes = GameObject::ComponentListChanges();
+        const bool firstListens = Takers(self->ownListeners, first, report, &scratchListeners) != 0;
+        const bool secondListens = second && Takers(self->bodyListeners, second, report, nullptr) != 0;
+        if (self->mayTakeAt == changes)   // what was just learned narrows the hint
+            self->mayTake &= static_cast<uint8_t>(self->ownListeners.wants | (second ? self->bodyListeners.wants : 0));
+        if (!firstListens && !secondListens) continue;
         if (!trigger) {
             Collision& col = scratchCollision;
             col.collider = oc;
             col.rigidbody = ob ? ob->rb : nullptr;
-            col.gameObject = oc->gameObject();
-            col.transform = ob ? ob->rb->transform() : oc->transform();
+            col.gameObject = other->object;
+            col.transform = ob ? ob->object->transform() : other->object->transform();
             Vector3 vs = sb ? sb->preStepVelocity : Vector3(0.f);
             Vector3 vo = ob ? ob->preStepVelocity : Vector3(0.f);
             col.relativeVelocity = vo - vs;
-            col.impulse = Vector3(0.f);
-            col.contacts.clear();
-            if (pair) {
-                for (uint32_t k = pair->contactBegin; k < pair->contactEnd; ++k) {
-                    const ContactRaw& c = contacts[k];
-                    ContactPoint cp;
-                    Vector3 nrm = FromBt(c.normalOnB);   // from b toward a
-                    cp.normal = side ? -nrm : nrm;
-                    cp.point = FromBt((c.pointA + c.pointB) * 0.5f);
-                    cp.separation = c.distance;
-                    cp.thisCollider = sc;
-                    cp.otherCollider = oc;
-                    col.impulse += cp.normal * c.impulse;
-                    col.contacts.push_back(cp);
-                }
+            Vector3 impulse(0.f);
+            auto fill = [&](size_t k, const ContactRaw& c) {
+                ContactPoint& cp = col.contacts[k];
+                cp.normal = side ? -c.normal : c.normal;
+                cp.point = c.point;
+                cp.separation = c.distance;
+                cp.thisCollider = sc;
+                cp.otherCollider = oc;
+                impulse += cp.normal * c.impulse;
+            };
+            if (!pair) col.contacts.clear();
+            if (pair && pair->manifold) {
+                // Left in the manifold: a listener came after they were collected.
+                const btPersistentManifold* m = pair->manifold;
+                col.contacts.resize(static_cast<size_t>(m->getNumContacts()));
+                for (int j = 0; j < m->getNumContacts(); ++j)
+                    fill(static_cast<size_t>(j), ContactRaw::From(m->getContactPoint(j), pair->flip));
+            } else if (pair) {
+                col.contacts.resize(pair->contactEnd - pair->contactBegin);
+                for (uint32_t k = pair->contactBegin; k < pair->contactEnd; ++k) fill(k - pair->contactBegin, contacts[k]);
             }
+            col.impulse = impulse;
         }
-        // The collider's object, then the body's object when it is another one.
-        // Both outlive this loop while the collider is live: destroying either
-        // switches the collider off.
-        GameObject* first = sc->gameObject();
-        GameObject* second = sb && sb->rb->gameObject() != first ? sb->rb->gameObject() : nullptr;
         for (GameObject* target : {first, second}) {
-            if (!target || !anyListener[target == first ? 0 : 1]) continue;
-            scratchComponents.clear();
-            for (auto& c : target->Components()) scratchComponents.push_back(c.get());
-            for (size_t k = 0; k < scratchComponents.size(); ++k) {
-                Component* comp = scratchComponents[k];
+            if (target == second) {
+                if (!secondListens || !Takers(self->bodyListeners, second, report, &scratchListeners)) break;
+            } else if (!firstListens) {
+                continue;
+            }
+            for (const Listening& l : scratchListeners) {
+                Component* comp = l.component;
                 if (!Live(self) || !Live(other)) return;
                 // A component destroyed at once by an earlier callback has left
                 // the list and is freed: look it up before touching it.
                 const auto& list = target->Components();
-                if (!(k < list.size() && list[k].get() == comp) &&
+                if (!(l.index < list.size() && list[l.index].get() == comp) &&
                     std::none_of(list.begin(), list.end(), [comp](const auto& p) { return p.get() == comp; }))
                     continue;
                 if (!comp->WantsContact(report)) continue;

@@ -35,9 +35,17 @@ private:
     }
 };
 
+// Keeps the points of every collision stay it hears.
+class PointsProbe : public Component {
+public:
+    void OnCollisionStay(const Collision& c) override { stays.push_back(c.contacts); }
+    std::vector<std::vector<ContactPoint>> stays;
+};
+
 } // namespace
 
 ENGINE_REGISTER_COMPONENT(Listener, Component)
+ENGINE_REGISTER_COMPONENT(PointsProbe, Component)
 
 namespace {
 
@@ -325,6 +333,37 @@ TEST_F(ContactTest, CallbacksMayDestroyAtOnce) {
     EXPECT_EQ(Step(), (Events{"TriggerStay:Zone:A", "TriggerStay:A:Zone"}));
 }
 
+// Pairs come in id order on every step, also as they come and go (Bullet
+// keeps its manifolds in the order they were made, not in id order).
+TEST_F(ContactTest, ReportsStayInIdOrderAsPairsComeAndGo) {
+    std::vector<GameObject*> movers;
+    for (int i = 0; i < 3; ++i) Zone("Z" + std::to_string(i), {3.f * static_cast<float>(i), 0, 0});
+    for (int i = 0; i < 3; ++i) movers.push_back(Mover("M" + std::to_string(i), {3.f * static_cast<float>(i), 0, 0}));
+    struct Row {
+        float m0;   // where M0 is along x (beside M2 in Z2); M1 and M2 stay in Z1 and Z2
+        Events expected;
+    } rows[] = {
+        {0.f, {"TriggerEnter:Z0:M0", "TriggerEnter:M0:Z0", "TriggerEnter:Z1:M1", "TriggerEnter:M1:Z1", "TriggerEnter:Z2:M2",
+               "TriggerEnter:M2:Z2"}},
+        {0.f, {"TriggerStay:Z0:M0", "TriggerStay:M0:Z0", "TriggerStay:Z1:M1", "TriggerStay:M1:Z1", "TriggerStay:Z2:M2",
+               "TriggerStay:M2:Z2"}},
+        {6.f, {"TriggerExit:Z0:M0", "TriggerExit:M0:Z0", "TriggerStay:Z1:M1", "TriggerStay:M1:Z1", "TriggerEnter:Z2:M0",
+               "TriggerEnter:M0:Z2", "TriggerStay:Z2:M2", "TriggerStay:M2:Z2"}},
+        {6.f, {"TriggerStay:Z1:M1", "TriggerStay:M1:Z1", "TriggerStay:Z2:M0", "TriggerStay:M0:Z2", "TriggerStay:Z2:M2",
+               "TriggerStay:M2:Z2"}},
+        {0.f, {"TriggerEnter:Z0:M0", "TriggerEnter:M0:Z0", "TriggerStay:Z1:M1", "TriggerStay:M1:Z1", "TriggerExit:Z2:M0",
+               "TriggerExit:M0:Z2", "TriggerStay:Z2:M2", "TriggerStay:M2:Z2"}},
+        {0.f, {"TriggerStay:Z0:M0", "TriggerStay:M0:Z0", "TriggerStay:Z1:M1", "TriggerStay:M1:Z1", "TriggerStay:Z2:M2",
+               "TriggerStay:M2:Z2"}},
+    };
+    int i = 0;
+    for (auto& row : rows) {
+        SCOPED_TRACE("row " + std::to_string(i++));
+        movers[0]->transform()->SetPosition({row.m0, 0, row.m0 > 0.f ? 1.2f : 0.f});
+        EXPECT_EQ(Step(), row.expected);
+    }
+}
+
 TEST_F(ContactTest, CompoundChildrenFollowTheLayerMatrixOneByOne) {
     GameObject* zone = Zone();
     zone->layer = 8;
@@ -433,6 +472,47 @@ TEST_F(ContactTest, ReportsComeInInstanceIdOrderAndRepeatExactly) {
     EXPECT_EQ(first[1], "TriggerEnter:M0:Z0");
     EXPECT_EQ(first[2], "TriggerEnter:Z0:M1");
     EXPECT_EQ(first[17], "TriggerEnter:M2:Z2");
+}
+
+// Points of pairs nobody listens to are not copied; a listener that turns up
+// during the dispatch, before its pair's turn, still gets them, also when the
+// body is rebuilt in between (freeing its manifolds, which a query then reuses).
+TEST_F(ContactTest, ListenersAddedDuringTheDispatchGetTheirPairsPoints) {
+    for (bool rebuild : {false, true}) {
+        SCOPED_TRACE(rebuild ? "body rebuilt" : "plain");
+        if (rebuild) {
+            engine_.reset();
+            engine_ = std::make_unique<Engine>();
+        }
+        // The zone's pair with the sensor comes first in id order, then the
+        // box's with the ground.
+        GameObject* zone = Zone("Zone", {10, 50, 0});
+        GameObject* ground = Ground();
+        GameObject* box = BodyBox("Box", {0, 0.5f, 0});
+        Mover("Sensor", {10, 20, 0});
+        Steps(30);   // the box rests on the ground, nobody listening
+        PointsProbe* probe = nullptr;
+        zone->GetComponent<Listener>()->hook = [&](const std::string& kind, Collider*) {
+            if (kind != "TriggerEnter" || probe) return;
+            probe = box->AddComponent<PointsProbe>();
+            if (rebuild) {
+                box->AddComponent<SphereCollider>()->radius = 0.1f;
+                Physics::OverlapBox({0, 0.5f, 0}, Vector3(2.f), math::Identity());   // builds the new shape first
+            }
+        };
+        zone->transform()->SetPosition({10, 20, 0});
+        EXPECT_EQ(Step(), (Events{"TriggerEnter:Zone:Sensor", "TriggerEnter:Sensor:Zone"}));
+        ASSERT_NE(probe, nullptr);
+        ASSERT_EQ(probe->stays.size(), 1u);
+        const auto& points = probe->stays[0];
+        ASSERT_GE(points.size(), 3u);
+        for (const ContactPoint& p : points) {
+            EXPECT_NEAR(p.normal.y, 1.f, 1e-3f);   // from the ground toward the box
+            EXPECT_NEAR(p.point.y, 0.f, 0.05f);
+            EXPECT_EQ(p.thisCollider, box->GetComponent<BoxCollider>());
+            EXPECT_EQ(p.otherCollider, ground->GetComponent<BoxCollider>());
+        }
+    }
 }
 
 } // namespace
