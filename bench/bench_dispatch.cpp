@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/live_list.h"
 #include "engine/core/log.h"
 
 namespace {
@@ -70,6 +71,28 @@ void BM_EngineWholeFrame(benchmark::State& state) {
     for (auto _ : state) eng.Frame();
 }
 BENCHMARK(BM_EngineWholeFrame);
+
+// A component switched off and on again in a live list of N (what a screen
+// or a crowd does to its renderers, images and rects): the same cost at any N.
+struct Entry {
+    int id;
+};
+
+void BM_LiveListOffAndOn(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    std::vector<Entry> entries(n);
+    for (auto& e : entries) engine::LiveList<Entry>::Add(&e);
+    size_t i = 0;
+    for (auto _ : state) {
+        Entry* e = &entries[(i * 7919) % n];
+        engine::LiveList<Entry>::Remove(e);
+        engine::LiveList<Entry>::Add(e);
+        ++i;
+    }
+    benchmark::DoNotOptimize(engine::LiveList<Entry>::Items().data());
+    for (auto& e : entries) engine::LiveList<Entry>::Remove(&e);
+}
+BENCHMARK(BM_LiveListOffAndOn)->Arg(100)->Arg(1000)->Arg(10000);
 
 } // namespace
 

@@ -6,8 +6,12 @@
 
 namespace engine {
 
+Matrix4 Transform::localMatrix() const {
+    return glm::translate(Matrix4(1.f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Matrix4(1.f), localScale_);
+}
+
 Matrix4 Transform::localToWorldMatrix() const {
-    Matrix4 local = glm::translate(Matrix4(1.f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Matrix4(1.f), localScale_);
+    Matrix4 local = localMatrix();
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 

@@ -45,6 +45,8 @@ public:
     }
 
     Matrix4 localToWorldMatrix() const;
+    // This transform's own part of it (parent's matrix * this = the whole).
+    Matrix4 localMatrix() const;
     Matrix4 worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& p) const;
     Vector3 InverseTransformPoint(const Vector3& p) const;
@@ -78,6 +80,8 @@ public:
     // Bumped on every write to this transform or an ancestor's; lets
     // physics and rendering notice teleports without callbacks.
     uint64_t Version() const;
+    // Bumped on every write to this transform alone (pose, parent, sibling place).
+    uint64_t LocalVersion() const { return localVersion_; }
     // Bumped whenever a transform is attached below this one or detached
     // from below it, at any depth (destruction detaches too): while it stands
     // still, every transform found below stays there and alive.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "engine/core/live_list.h"
 #include "engine/data/codecs.h"
 #include "engine/render/camera.h"
 #include "engine/ui/graphic.h"
@@ -125,7 +127,10 @@ void Canvas::OnEnable() {
     enableSeq_ = ++g_canvasSeq;
     Registry().push_back({this, enableSeq_});
     Register();
-    if (auto* rt = GetComponent<RectTransform>()) rt->SyncSubtree();
+    if (auto* rt = GetComponent<RectTransform>()) {
+        rt->SyncSubtree();
+        ui::MarkLayout(gameObject());
+    }
 }
 
 void Canvas::OnDisable() {
@@ -174,6 +179,7 @@ namespace ui {
 
 GroupState GroupStateOf(const GameObject* go) {
     GroupState s;
+    if (CanvasGroup::Count() == 0) return s;
     for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
         for (auto& comp : t->gameObject()->Components()) {
             auto* g = Cast<CanvasGroup>(comp.get());
@@ -188,8 +194,29 @@ GroupState GroupStateOf(const GameObject* go) {
 }
 
 namespace {
-void LayoutNode(GameObject* go) {
+
+bool g_fullLayout = false;
+bool g_layoutCheck = false;
+std::vector<std::string> g_checkMisses;
+// Elements marked for the next pass; the batch and roots of the pass running.
+std::vector<RectTransform*> g_marks, g_batch, g_roots;
+size_t g_laidOut = 0;   // objects the last tracked pass went through
+
+template <class T> T* FirstEnabled(GameObject* go) {
+    for (auto& c : go->Components())
+        if (T* p = Cast<T>(c.get()); p && p->enabled()) return p;
+    return nullptr;
+}
+
+void MarkRect(RectTransform* rt) {
+    if (!rt || rt->layoutMark >= 0) return;
+    rt->layoutMark = static_cast<int>(g_marks.size());
+    g_marks.push_back(rt);
+}
+
+void LayoutNode(GameObject* go, bool refreshSelectables) {
     if (!go->activeSelf()) return;
+    ++g_laidOut;
     RectTransform* rt = nullptr;
     LayoutGroup* group = nullptr;
     for (auto& c : go->Components()) {
@@ -199,34 +226,208 @@ void LayoutNode(GameObject* go) {
     }
     if (rt) rt->Sync();
     if (group) group->Arrange();
-    for (auto& c : go->Components())
-        if (auto* s = Cast<Selectable>(c.get()); s && s->enabled()) s->LayoutRefresh();
-    for (Transform* ch : go->transform()->children()) LayoutNode(ch->gameObject());
+    if (refreshSelectables)
+        for (auto& c : go->Components())
+            if (auto* s = Cast<Selectable>(c.get()); s && s->enabled()) s->LayoutRefresh();
+    for (Transform* ch : go->transform()->children()) LayoutNode(ch->gameObject(), refreshSelectables);
 }
+
+// Keeps each canvas's overlay registration in step with its root status and
+// sortingOrder; true for the roots that are laid out.
+bool RefreshCanvas(Canvas* c) {
+    bool root = c->isRootCanvas();
+    if (root != (c->overlayToken() != 0) || (root && c->registeredOrder() != c->sortingOrder)) c->Reregister();
+    return root;
+}
+
+// Whether a marked element is laid out this pass on its own: it is under an
+// enabled root canvas with every object on the way active, and no element
+// above it is marked too (that one's pass covers it).
+bool LaidOutAlone(RectTransform* rt) {
+    Canvas* top = nullptr;
+    RectTransform* r = rt;
+    for (Transform* t = rt->transform(); t;) {
+        GameObject* g = t->gameObject();
+        if (!g->activeSelf()) return false;
+        if (r) {
+            if (r != rt && r->layoutMark >= 0) return false;
+            if (Canvas* c = r->OwnCanvas()) top = c;
+        } else if (Canvas* c = First<Canvas>(g)) {
+            top = c;
+        }
+        Transform* p = t->parent();
+        r = r ? r->ParentRect() : (p ? RectTransform::Of(p) : nullptr);
+        t = p;
+    }
+    return top && top->isActiveAndEnabled();
+}
+
+struct RectState {
+    RectTransform* rt;
+    Vector2 fields[5];
+    Vector3 position, scale;
+    Quaternion rotation;
+};
+
+std::vector<RectState> Snapshot() {
+    std::vector<RectState> out;
+    for (RectTransform* rt : LiveList<RectTransform>::Items()) {
+        const Transform* t = rt->transform();
+        out.push_back({rt, {rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, rt->sizeDelta}, t->localPosition(), t->localScale(),
+                       t->localRotation()});
+    }
+    return out;
+}
+
+void CheckAgainstFullLayout() {
+    std::vector<RectState> before = Snapshot();
+    RunFullLayout();
+    std::vector<RectState> after = Snapshot();
+    const char* names[5] = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"};
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        const RectState &a = before[i], &b = after[i];
+        if (a.rt != b.rt) break;
+        std::string what;
+        for (int k = 0; k < 5; ++k)
+            if (!same(a.fields[k], b.fields[k])) what += std::string(what.empty() ? "" : ", ") + names[k];
+        if (!same(a.position, b.position)) what += std::string(what.empty() ? "" : ", ") + "localPosition";
+        if (!same(a.scale, b.scale) || !same(a.rotation, b.rotation)) what += std::string(what.empty() ? "" : ", ") + "scale or rotation";
+        if (!what.empty()) g_checkMisses.push_back(a.rt->transform()->Path() + ": " + what);
+    }
+}
+
+void RunTrackedLayout() {
+    Vector2 screen = ScreenSize();
+    bool resized = screen != g_layoutScreen;
+    g_layoutScreen = screen;
+    auto& reg = Registry();
+    for (size_t i = 0; i < reg.size(); ++i) {
+        Canvas* c = reg[i].canvas;
+        if (!c->isActiveAndEnabled()) continue;
+        bool same = c->LayoutInputsSame();
+        if (RefreshCanvas(c) && (resized || !same)) MarkLayout(c->gameObject());
+    }
+    // Fields written directly since the last pass.
+    for (RectTransform* rt : LiveList<RectTransform>::Items()) rt->LayoutInputsSame();
+    for (LayoutGroup* g : LiveList<LayoutGroup>::Items()) g->LayoutInputsSame();
+    for (LayoutElement* e : LiveList<LayoutElement>::Items()) e->LayoutInputsSame();
+    for (Text* t : LiveList<Text>::Items()) t->LayoutInputsSame();
+    for (Image* im : LiveList<Image>::Items()) im->LayoutInputsSame();
+
+    g_batch.swap(g_marks);
+    g_roots.clear();
+    for (RectTransform* rt : g_batch)
+        if (rt && LaidOutAlone(rt)) g_roots.push_back(rt);
+    for (RectTransform* rt : g_batch)
+        if (rt) rt->layoutMark = -1;
+    g_batch.clear();
+    g_laidOut = 0;
+    for (RectTransform* rt : g_roots) LayoutNode(rt->gameObject(), false);
+
+    g_roots.clear();
+    // Tints pick up direct writes of the interactable flags and colours.
+    for (Selectable* s : LiveList<Selectable>::Items())
+        if (s) s->LayoutRefresh();
+}
+
+} // namespace
+
+void MarkLayout(GameObject* go) {
+    if (!go) return;
+    for (Transform* t = go->transform(); t; t = t->parent())
+        if (RectTransform* rt = RectTransform::Of(t->gameObject())) {
+            MarkRect(rt);
+            break;
+        }
+    MarkLayoutAbove(go);
+}
+
+void MarkLayoutAbove(GameObject* go) {
+    if (!go) return;
+    if (Transform* p = go->transform()->parent()) MarkLayoutGroupsAt(p->gameObject());
+}
+
+void MarkLayoutGroupsAt(GameObject* go) {
+    for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+        if (!FirstEnabled<LayoutGroup>(t->gameObject())) break;
+        MarkRect(RectTransform::Of(t->gameObject()));
+    }
+}
+
+void UnmarkLayout(RectTransform* rt) {
+    int i = rt->layoutMark;
+    if (i >= 0 && i < static_cast<int>(g_marks.size()) && g_marks[i] == rt) g_marks[i] = nullptr;
+    rt->layoutMark = -1;
+}
+
+size_t LaidOutLastPass() { return g_laidOut; }
+
+size_t MarkedLayoutCount() {
+    size_t n = 0;
+    for (RectTransform* rt : g_marks) n += rt != nullptr;
+    return n;
+}
+
+void RunFullLayout() {
+    const size_t laidOut = g_laidOut;   // counts the tracked passes only
+    g_layoutScreen = ScreenSize();
+    auto& reg = Registry();
+    for (size_t i = 0; i < reg.size(); ++i) {
+        Canvas* c = reg[i].canvas;
+        if (!c->isActiveAndEnabled()) continue;
+        c->RefreshRootState();   // re-parenting may nest or free it
+        if (RefreshCanvas(c)) LayoutNode(c->gameObject(), true);
+    }
+    g_laidOut = laidOut;
 }
 
 void RunLayout() {
-    g_layoutScreen = ScreenSize();
-    for (Canvas* c : Canvas::Active()) {
-        if (!c->isActiveAndEnabled()) continue;
-        c->RefreshRootState();   // re-parenting may nest or free it
-        bool root = c->isRootCanvas();
-        if (root != (c->overlayToken() != 0) || (root && c->registeredOrder() != c->sortingOrder)) c->Reregister();
-        if (root) LayoutNode(c->gameObject());
+    if (g_fullLayout) {
+        RunFullLayout();
+        for (RectTransform* rt : g_marks)
+            if (rt) rt->layoutMark = -1;
+        g_marks.clear();
+        return;
     }
+    RunTrackedLayout();
+    if (g_layoutCheck) CheckAgainstFullLayout();
 }
+
+void SetFullLayout(bool on) { g_fullLayout = on; }
+bool FullLayout() { return g_fullLayout; }
+void SetLayoutCheck(bool on) { g_layoutCheck = on; }
+const std::vector<std::string>& LayoutCheckMisses() { return g_checkMisses; }
+void ClearLayoutCheckMisses() { g_checkMisses.clear(); }
 
 } // namespace ui
 
 void Canvas::Reregister() { Register(); }
 
+bool Canvas::LayoutInputsSame() {
+    int before = rootState_;
+    RefreshRootState();   // re-parenting may nest or free it
+    float scale = rootState_ == 1 ? scaleFactor() : 0.f;
+    uint64_t version = transform()->Version();
+    bool same = before == rootState_ && scale == seenScale_ && renderMode == seenMode_ && version == seenVersion_;
+    seenScale_ = scale;
+    seenMode_ = renderMode;
+    seenVersion_ = version;
+    return same;
+}
+
 namespace {
 void DrawNode(GameObject* go, ui::DrawContext ctx) {
     if (!go->activeSelf()) return;
     bool masked = false;
+    const bool groups = CanvasGroup::Count() > 0;
+    RectTransform* rt = nullptr;
     for (auto& c : go->Components()) {
-        if (auto* g = ui::Cast<CanvasGroup>(c.get()); g && g->enabled()) ctx.alpha = g->ignoreParentGroups ? g->alpha : ctx.alpha * g->alpha;
-        if (auto* m = ui::Cast<RectMask>(c.get()); m && m->enabled()) masked = true;
+        Component* p = c.get();
+        if (groups)
+            if (auto* g = ui::Cast<CanvasGroup>(p); g && g->enabled()) ctx.alpha = g->ignoreParentGroups ? g->alpha : ctx.alpha * g->alpha;
+        if (auto* m = ui::Cast<RectMask>(p); m && m->enabled()) masked = true;
+        if (!rt) rt = ui::Cast<RectTransform>(p);
     }
     if (ctx.alpha <= 0.f) return;
     for (auto& c : go->Components()) {
@@ -234,7 +435,7 @@ void DrawNode(GameObject* go, ui::DrawContext ctx) {
         if (auto* gr = ui::Cast<Graphic>(c.get())) gr->Draw(ctx);
     }
     ScreenRect clip;
-    if (RectTransform* rt = masked ? RectTransform::Of(go) : nullptr) {
+    if (masked && rt) {
         rt->GetScreenRect(clip.x, clip.y, clip.w, clip.h);
         if (ctx.clip) {
             float x0 = std::max(clip.x, ctx.clip->x), y0 = std::max(clip.y, ctx.clip->y);
@@ -244,7 +445,19 @@ void DrawNode(GameObject* go, ui::DrawContext ctx) {
         if (clip.w <= 0.f || clip.h <= 0.f) return;
         ctx.clip = &clip;
     }
-    for (Transform* ch : go->transform()->children()) DrawNode(ch->gameObject(), ctx);
+    const auto& children = go->transform()->children();
+    if (children.empty()) return;
+    // What the children need of this element, worked out once on the way
+    // down instead of by each of them climbing the tree (the same numbers:
+    // a parent's matrix times the child's own, the parent's size).
+    ui::DrawFrame frame;
+    frame.world = ctx.parent ? ctx.parent->world * go->transform()->localMatrix() : go->transform()->localToWorldMatrix();
+    if (rt) {
+        frame.size = ctx.parent ? rt->RectSizeIn(ctx.parent->size) : rt->RectSize();
+        frame.pivot = rt->PivotForChildren();
+    }
+    ctx.parent = &frame;
+    for (Transform* ch : children) DrawNode(ch->gameObject(), ctx);
 }
 }
 

@@ -13,6 +13,7 @@
 //    "referenceResolution": [1248, 2688], "screenMatchMode": "MatchWidthOrHeight",
 //    "matchWidthOrHeight": 0}
 //   {"type": "CanvasGroup", "alpha": 1, "interactable": true, "blocksRaycasts": true}
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -82,8 +83,16 @@ private:
     // The scaler found last (looked up again once it is gone).
     mutable ui::CheapRef<CanvasScaler> scaler_;
 
+    // Layout inputs as last looked at (see LayoutInputsSame).
+    float seenScale_ = -1.f;
+    RenderMode seenMode_ = RenderMode::ScreenSpaceOverlay;
+    uint64_t seenVersion_ = 0;
+
 public:
     void RefreshRootState() const;
+    // Refreshes the root status; false when it, the scale factor, the render
+    // mode or the Transform (or one above) changed since the last look.
+    bool LayoutInputsSame();
 };
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
@@ -116,7 +125,15 @@ public:
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
 
+    CanvasGroup() { ++count_; }
+    ~CanvasGroup() override { --count_; }
     static void Reflect(TypeBuilder<CanvasGroup>& t);
+    // How many exist (enabled or not): none, and no element has to look
+    // above itself for one.
+    static int Count() { return count_; }
+
+private:
+    static inline int count_ = 0;
 };
 
 namespace ui {
@@ -128,8 +145,38 @@ struct GroupState {
     bool blocksRaycasts = true;
 };
 GroupState GroupStateOf(const GameObject* go);
-// Runs the layout pass over every root canvas (rect sync, layout groups, tints).
+// The layout pass: lays out the elements marked since the last pass (rect
+// sync, layout groups) under every root canvas, and refreshes the tints.
+// Marks come from the elements themselves: each live RectTransform, layout
+// group, layout element, text and image remembers what it was last laid out
+// with and is compared with it at the start of a pass (so fields written
+// directly count), and activation, enabling, re-parenting, reordering,
+// screen size and canvas scale mark what they change.
 void RunLayout();
+// Lays out every element under every root canvas, as if all were marked.
+void RunFullLayout();
+// Every pass a full one (tools, and the check that tracking changes nothing).
+void SetFullLayout(bool on);
+bool FullLayout();
+// Check mode: after every tracked pass a full pass runs, and each element
+// that it moves or resizes is recorded ("path: what"), the sign of a change
+// that marked nothing.
+void SetLayoutCheck(bool on);
+const std::vector<std::string>& LayoutCheckMisses();
+void ClearLayoutCheckMisses();
+
+// The element's subtree, and the layout groups above it that arrange it or
+// measure it, are laid out at the next pass.
+void MarkLayout(GameObject* go);
+// Only the layout groups above it (it left their layout, or what it measures changed).
+void MarkLayoutAbove(GameObject* go);
+// The object if it carries a layout group, and the groups above it in a row.
+void MarkLayoutGroupsAt(GameObject* go);
+void UnmarkLayout(RectTransform* rt);
+// Elements waiting for the next pass.
+size_t MarkedLayoutCount();
+// Objects the last tracked pass laid out.
+size_t LaidOutLastPass();
 }
 
 } // namespace engine

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "engine/core/live_list.h"
 #include "engine/data/codecs.h"
+#include "engine/ui/canvas.h"
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
 
@@ -32,13 +35,28 @@ Color Graphic::DrawColor() const {
 
 void Graphic::Draw(ui::DrawContext&) {}
 
+UIRect Graphic::DrawRect(const ui::DrawContext& ctx) const {
+    RectTransform* rt = rectTransform();
+    if (!rt) return {};
+    if (!ctx.parent) return rt->rect();
+    rt->SyncIn(ctx.parent->size, ctx.parent->pivot);
+    Vector2 s = rt->RectSizeIn(ctx.parent->size);
+    return {-rt->pivot.x * s.x, -rt->pivot.y * s.y, s.x, s.y};
+}
+
+Matrix4 Graphic::DrawMatrix(const ui::DrawContext& ctx) const {
+    return ctx.parent ? ctx.parent->world * transform()->localMatrix() : transform()->localToWorldMatrix();
+}
+
 void Graphic::Emit(ui::DrawContext& ctx, const Texture* tex, const std::vector<ui::LocalVertex>& tris, const Color& c) {
     if (tris.empty() || !ctx.sink) return;
     Color col = c;
     col.a *= ctx.alpha;
     if (col.a <= 0.f) return;
-    Matrix4 m = transform()->localToWorldMatrix();
-    std::vector<OverlayVertex> v(tris.size());
+    Matrix4 m = DrawMatrix(ctx);
+    // Main thread only, as drawing is: kept so that no draw allocates.
+    static std::vector<OverlayVertex> v;
+    v.resize(tris.size());
     for (size_t i = 0; i < tris.size(); ++i) {
         Vector4 w = m * Vector4(tris[i].position.x, tris[i].position.y, 0.f, 1.f);
         if (ctx.worldCamera) {
@@ -56,6 +74,25 @@ void Graphic::Emit(ui::DrawContext& ctx, const Texture* tex, const std::vector<u
 
 void Image::OnEnable() {
     if (sprite && sprite->texture) sprite->texture->Prefetch();
+    LiveList<Image>::Add(this);
+    LayoutInputsSame();
+    ui::MarkLayoutAbove(gameObject());
+}
+
+void Image::OnDisable() {
+    LiveList<Image>::Remove(this);
+    ui::MarkLayoutAbove(gameObject());
+}
+
+Image::~Image() { LiveList<Image>::Remove(this); }
+
+bool Image::LayoutInputsSame() {
+    const float now[2] = {static_cast<float>(imageType), pixelsPerUnitMultiplier};
+    if (std::memcmp(now, seenInputs_, sizeof now) == 0 && sprite.get() == seenSprite_) return true;
+    std::memcpy(seenInputs_, now, sizeof now);
+    seenSprite_ = sprite.get();
+    ui::MarkLayoutAbove(gameObject());
+    return false;
 }
 
 void Image::SetSprite(std::shared_ptr<Sprite> s) {
@@ -89,8 +126,8 @@ void Image::SetNativeSize() {
 }
 
 void Image::Draw(ui::DrawContext& ctx) {
-    std::vector<ui::LocalVertex> tris;
-    BuildMesh(tris);
+    static std::vector<ui::LocalVertex> tris;   // kept so that no draw allocates
+    BuildMeshIn(tris, &ctx);
     Emit(ctx, sprite ? sprite->texture.get() : nullptr, tris, DrawColor());
 }
 
@@ -133,11 +170,13 @@ Vector2 RayToBoundary(const UIRect& r, const Vector2& c, float angle) {
 
 } // namespace
 
-void Image::BuildMesh(std::vector<ui::LocalVertex>& out) {
+void Image::BuildMesh(std::vector<ui::LocalVertex>& out) { BuildMeshIn(out, nullptr); }
+
+void Image::BuildMeshIn(std::vector<ui::LocalVertex>& out, const ui::DrawContext* ctx) {
     out.clear();
     RectTransform* rt = rectTransform();
     if (!rt) return;
-    UIRect r = rt->rect();
+    UIRect r = ctx ? DrawRect(*ctx) : rt->rect();
     if (r.width <= 0.f || r.height <= 0.f) return;
     Vector4 uv = sprite ? sprite->uv : Vector4(0, 0, 1, 1);
 
@@ -219,7 +258,9 @@ void Image::BuildMesh(std::vector<ui::LocalVertex>& out) {
     float dir = fillClockwise ? -1.f : 1.f;
     float a0 = fillClockwise ? start : start - span;
     float sweep = span * f;
-    std::vector<float> steps{0.f, sweep};
+    // The sweep's ends and the corners inside it (no allocation per draw).
+    float steps[6] = {0.f, sweep};
+    size_t nSteps = 2;
     const Vector2 corners[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
     for (auto& k : corners) {
         Vector2 v = k - c;
@@ -227,11 +268,11 @@ void Image::BuildMesh(std::vector<ui::LocalVertex>& out) {
         float s = (std::atan2(v.y, v.x) - a0) * dir;
         s = std::fmod(s, 2.f * pi);
         if (s < 0) s += 2.f * pi;
-        if (s > 1e-6f && s < sweep - 1e-6f) steps.push_back(s);
+        if (s > 1e-6f && s < sweep - 1e-6f) steps[nSteps++] = s;
     }
-    std::sort(steps.begin(), steps.end());
+    std::sort(steps, steps + nSteps);
     ui::LocalVertex centre = m.At(c.x, c.y);
-    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+    for (size_t i = 0; i + 1 < nSteps; ++i) {
         Vector2 p0 = RayToBoundary(r, c, a0 + dir * steps[i]);
         Vector2 p1 = RayToBoundary(r, c, a0 + dir * steps[i + 1]);
         out.push_back(centre);

@@ -14,6 +14,7 @@
 #include "engine/data/named_enum.h"
 #include "engine/render/overlay.h"
 #include "engine/render/texture.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 
@@ -22,6 +23,13 @@ class Canvas;
 class Camera;
 
 namespace ui {
+// What the draw walk knows of the parent of the element it draws: its rect's
+// size, the pivot children are placed against, its world matrix.
+struct DrawFrame {
+    Vector2 size{0.f};
+    Vector2 pivot{0.f};
+    Matrix4 world{1.f};
+};
 // One draw of a canvas: where the triangles go and what applies to them.
 struct DrawContext {
     OverlaySink* sink = nullptr;
@@ -30,6 +38,7 @@ struct DrawContext {
     float screenHeight = 0.f;
     float canvasScale = 1.f;           // canvas units to pixels
     const Camera* worldCamera = nullptr;   // world-space canvas: projects through it
+    const DrawFrame* parent = nullptr;     // none: found by climbing the tree
 };
 // A vertex in the element's rect-local space (relative to the pivot).
 struct LocalVertex {
@@ -64,6 +73,9 @@ public:
 protected:
     // Transforms local triangles to the screen and hands them to the sink.
     void Emit(ui::DrawContext& ctx, const Texture* tex, const std::vector<ui::LocalVertex>& tris, const Color& c);
+    // rectTransform()->rect() and the world matrix, from what the walk knows.
+    UIRect DrawRect(const ui::DrawContext& ctx) const;
+    Matrix4 DrawMatrix(const ui::DrawContext& ctx) const;
     Color tint_ = Color::White();
     float crossAlpha_ = 1.f;
     mutable Ref<RectTransform> rect_;
@@ -108,11 +120,19 @@ public:
     void Draw(ui::DrawContext& ctx) override;
     // A shown image's pixels are decoded ahead, off the main thread.
     void OnEnable() override;
+    void OnDisable() override;
+    ~Image() override;
+    // False, and the groups above marked for layout, when what the image
+    // measures (sprite, type, pixels per unit) changed since the last look.
+    bool LayoutInputsSame();
     // Triangles (3 vertices each) in rect-local space for the current state.
     void BuildMesh(std::vector<ui::LocalVertex>& out);
 
 private:
+    void BuildMeshIn(std::vector<ui::LocalVertex>& out, const ui::DrawContext* ctx);
     float fillAmount_ = 1.f;
+    const Sprite* seenSprite_ = nullptr;
+    float seenInputs_[2] = {};
 };
 
 } // namespace engine

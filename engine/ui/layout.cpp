@@ -1,8 +1,11 @@
 #include "engine/ui/layout.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "engine/core/live_list.h"
 #include "engine/data/codecs.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_cast.h"
 
@@ -36,6 +39,68 @@ void LayoutGroup::Reflect(TypeBuilder<LayoutGroup>& t) {
 
 void GridLayoutGroup::Reflect(TypeBuilder<GridLayoutGroup>& t) {
     t.Field("cellSize", &GridLayoutGroup::cellSize).Field("constraintCount", &GridLayoutGroup::constraintCount);
+}
+
+namespace {
+bool SameBits(const float* a, const float* b, size_t n) { return std::memcmp(a, b, n * sizeof(float)) == 0; }
+}
+
+void LayoutElement::OnEnable() {
+    LiveList<LayoutElement>::Add(this);
+    LayoutInputsSame();
+    ui::MarkLayoutAbove(gameObject());
+}
+
+void LayoutElement::OnDisable() {
+    LiveList<LayoutElement>::Remove(this);
+    ui::MarkLayoutAbove(gameObject());
+}
+
+LayoutElement::~LayoutElement() { LiveList<LayoutElement>::Remove(this); }
+
+bool LayoutElement::LayoutInputsSame() {
+    const float now[5] = {ignoreLayout ? 1.f : 0.f, preferredWidth, preferredHeight, flexibleWidth, flexibleHeight};
+    if (SameBits(now, seen_, 5)) return true;
+    std::memcpy(seen_, now, sizeof now);
+    ui::MarkLayoutAbove(gameObject());
+    return false;
+}
+
+void LayoutGroup::Inputs(float out[kInputs]) const {
+    const float v[] = {padding.x, padding.y, padding.z, padding.w, spacing, static_cast<float>(childAlignment),
+                       childControlWidth ? 1.f : 0.f, childControlHeight ? 1.f : 0.f, childForceExpandWidth ? 1.f : 0.f,
+                       childForceExpandHeight ? 1.f : 0.f, reverseArrangement ? 1.f : 0.f};
+    std::fill(out, out + kInputs, 0.f);
+    std::copy(std::begin(v), std::end(v), out);
+}
+
+void GridLayoutGroup::Inputs(float out[kInputs]) const {
+    LayoutGroup::Inputs(out);
+    out[11] = cellSize.x;
+    out[12] = cellSize.y;
+    out[13] = static_cast<float>(constraintCount);
+}
+
+void LayoutGroup::OnEnable() {
+    LiveList<LayoutGroup>::Add(this);
+    LayoutInputsSame();
+    ui::MarkLayout(gameObject());
+}
+
+void LayoutGroup::OnDisable() {
+    LiveList<LayoutGroup>::Remove(this);
+    ui::MarkLayout(gameObject());
+}
+
+LayoutGroup::~LayoutGroup() { LiveList<LayoutGroup>::Remove(this); }
+
+bool LayoutGroup::LayoutInputsSame() {
+    float now[kInputs];
+    Inputs(now);
+    if (SameBits(now, seen_, kInputs)) return true;
+    std::memcpy(seen_, now, sizeof now);
+    ui::MarkLayout(gameObject());
+    return false;
 }
 
 namespace {

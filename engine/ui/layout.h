@@ -32,6 +32,15 @@ public:
     float flexibleWidth = -1.f;
     float flexibleHeight = -1.f;
     static void Reflect(TypeBuilder<LayoutElement>& t);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~LayoutElement() override;
+    // False, and the groups above marked for layout, when a field changed since the last look.
+    bool LayoutInputsSame();
+
+private:
+    float seen_[5] = {};
 };
 
 class LayoutGroup : public Component {
@@ -46,9 +55,24 @@ public:
     bool reverseArrangement = false;
 
     static void Reflect(TypeBuilder<LayoutGroup>& t);
-    // Positions the children now (the layout pass calls it every frame).
+    // Positions the children now (the layout pass calls it when the group or
+    // what it arranges changed).
     virtual void Arrange();
     virtual bool Vertical() const = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~LayoutGroup() override;
+    // False, and the group marked for layout, when a field changed since the last look.
+    bool LayoutInputsSame();
+
+protected:
+    static constexpr int kInputs = 16;
+    // The fields that decide the arrangement, as numbers.
+    virtual void Inputs(float out[kInputs]) const;
+
+private:
+    float seen_[kInputs] = {};
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {
@@ -73,6 +97,9 @@ public:
     static void Reflect(TypeBuilder<GridLayoutGroup>& t);
     void Arrange() override;
     bool Vertical() const override { return false; }
+
+protected:
+    void Inputs(float out[kInputs]) const override;
 };
 
 class RectMask : public Component {

@@ -1,7 +1,9 @@
 #include "engine/ui/rect_transform.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "engine/core/live_list.h"
 #include "engine/data/codecs.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/screen.h"
@@ -21,12 +23,16 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
 RectTransform* RectTransform::Of(const GameObject* go) { return go ? ui::First<RectTransform>(go) : nullptr; }
 RectTransform* RectTransform::Of(const Transform* t) { return t ? Of(t->gameObject()) : nullptr; }
 
-Canvas* RectTransform::DrivingCanvas() const {
+Canvas* RectTransform::OwnCanvas() const {
     if (!canvasLooked_) {
         cachedCanvas_.Reset(ui::First<Canvas>(gameObject()));
         canvasLooked_ = true;
     }
-    Canvas* c = cachedCanvas_.Get();
+    return cachedCanvas_.Get();
+}
+
+Canvas* RectTransform::DrivingCanvas() const {
+    Canvas* c = OwnCanvas();
     return c && c->isRootCanvas() && !c->isWorldSpace() ? c : nullptr;
 }
 
@@ -58,10 +64,11 @@ Vector2 RectTransform::ParentSize() const {
     return p ? p->RectSize() : Vector2(0.f);
 }
 
+Vector2 RectTransform::PivotForChildren() const { return DrivingCanvas() ? Vector2(0.5f) : pivot; }
+
 Vector2 RectTransform::ParentPivot() const {
     RectTransform* p = ParentRect();
-    if (!p) return Vector2(0.f);
-    return p->DrivingCanvas() ? Vector2(0.5f) : p->pivot;
+    return p ? p->PivotForChildren() : Vector2(0.f);
 }
 
 Vector2 RectTransform::RectSize() const {
@@ -69,9 +76,15 @@ Vector2 RectTransform::RectSize() const {
     return ParentSize() * (anchorMax - anchorMin) + sizeDelta;
 }
 
-Vector2 RectTransform::RefPoint() const {
-    Vector2 ps = ParentSize();
-    Vector2 pmin = -ParentPivot() * ps;
+Vector2 RectTransform::RectSizeIn(const Vector2& ps) const {
+    if (Canvas* c = DrivingCanvas()) return c->size();
+    return ps * (anchorMax - anchorMin) + sizeDelta;
+}
+
+Vector2 RectTransform::RefPoint() const { return RefPointIn(ParentSize(), ParentPivot()); }
+
+Vector2 RectTransform::RefPointIn(const Vector2& ps, const Vector2& pp) const {
+    Vector2 pmin = -pp * ps;
     Vector2 amin = pmin + ps * anchorMin;
     Vector2 amax = pmin + ps * anchorMax;
     return amin + (amax - amin) * pivot;
@@ -79,35 +92,89 @@ Vector2 RectTransform::RefPoint() const {
 
 void RectTransform::Awake() { Sync(); }
 
+void RectTransform::OnEnable() {
+    LiveList<RectTransform>::Add(this);
+    RememberLayoutInputs();
+    ui::MarkLayout(gameObject());
+}
+
+void RectTransform::OnDisable() {
+    // Only the component switched off: the layout pass still places it.
+    if (!gameObject()->activeInHierarchy()) LiveList<RectTransform>::Remove(this);
+    ui::MarkLayoutAbove(gameObject());
+    // Moved under a hidden parent: the one it left lost a child.
+    if (RectTransform* old = seenParentRect_.Get(); old && old->transform() != transform()->parent()) ui::MarkLayoutGroupsAt(old->gameObject());
+}
+
+RectTransform::~RectTransform() {
+    LiveList<RectTransform>::Remove(this);
+    ui::UnmarkLayout(this);
+}
+
+void RectTransform::RememberLayoutInputs() {
+    const Transform* t = transform();
+    seen_[0] = anchorMin;
+    seen_[1] = anchorMax;
+    seen_[2] = pivot;
+    seen_[3] = anchoredPosition;
+    seen_[4] = sizeDelta;
+    seenVersion_ = t->LocalVersion();
+    if (seenParent_ != t->parent() || !seenParentRect_.Get()) {
+        seenParent_ = t->parent();
+        seenParentRect_.Reset(ParentRect());
+    }
+}
+
+bool RectTransform::LayoutInputsSame() {
+    const Transform* t = transform();
+    // Compared bit for bit: a NaN written twice is no change.
+    const Vector2 now[5] = {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta};
+    if (t->LocalVersion() == seenVersion_ && std::memcmp(now, seen_, sizeof now) == 0) return true;
+    if (t->parent() != seenParent_)
+        if (RectTransform* old = seenParentRect_.Get()) ui::MarkLayoutGroupsAt(old->gameObject());   // it lost a child
+    ui::MarkLayout(gameObject());
+    RememberLayoutInputs();
+    return false;
+}
 void RectTransform::Sync() {
+    if (Canvas* c = DrivingCanvas()) SyncDriven(c);
+    else SyncPlaced(RefPoint());
+}
+
+void RectTransform::SyncIn(const Vector2& parentSize, const Vector2& parentPivot) {
+    if (Canvas* c = DrivingCanvas()) SyncDriven(c);
+    else SyncPlaced(RefPointIn(parentSize, parentPivot));
+}
+
+void RectTransform::SyncDriven(Canvas* c) {
     Transform* t = transform();
     Transform* parent = t->parent();
     uint64_t pid = parent ? parent->gameObject()->InstanceId() : 0;
+    // An overlay canvas covers the screen whatever its parents do.
+    float s = c->scaleFactor();
+    Vector2 scr = ui::ScreenSize();
+    pivot = Vector2(0.5f);
+    anchorMin = anchorMax = Vector2(0.5f);
+    sizeDelta = scr / s;
+    anchoredPosition = scr * 0.5f;
+    Vector3 world(scr.x * 0.5f, scr.y * 0.5f, 0.f);
+    if (glm::length(t->position() - world) > 1e-4f) t->SetPosition(world);
+    if (math::Angle(t->rotation(), math::Identity()) > 1e-3f) t->SetRotation(math::Identity());
+    Vector3 ps = parent ? parent->lossyScale() : Vector3(1.f);
+    auto safe = [](float a, float b) { return b == 0.f ? a : a / b; };
+    Vector3 ls(safe(s, ps.x), safe(s, ps.y), safe(1.f, ps.z));
+    if (glm::length(t->localScale() - ls) > 1e-6f) t->SetLocalScale(ls);
+    Vector3 lp = t->localPosition();
+    lastLocal_ = Vector2(lp.x, lp.y);
+    lastAnchored_ = anchoredPosition;
+    lastParent_ = pid;
+    initialised_ = true;
+}
 
-    if (Canvas* c = DrivingCanvas()) {
-        // An overlay canvas covers the screen whatever its parents do.
-        float s = c->scaleFactor();
-        Vector2 scr = ui::ScreenSize();
-        pivot = Vector2(0.5f);
-        anchorMin = anchorMax = Vector2(0.5f);
-        sizeDelta = scr / s;
-        anchoredPosition = scr * 0.5f;
-        Vector3 world(scr.x * 0.5f, scr.y * 0.5f, 0.f);
-        if (glm::length(t->position() - world) > 1e-4f) t->SetPosition(world);
-        if (math::Angle(t->rotation(), math::Identity()) > 1e-3f) t->SetRotation(math::Identity());
-        Vector3 ps = parent ? parent->lossyScale() : Vector3(1.f);
-        auto safe = [](float a, float b) { return b == 0.f ? a : a / b; };
-        Vector3 ls(safe(s, ps.x), safe(s, ps.y), safe(1.f, ps.z));
-        if (glm::length(t->localScale() - ls) > 1e-6f) t->SetLocalScale(ls);
-        Vector3 lp = t->localPosition();
-        lastLocal_ = Vector2(lp.x, lp.y);
-        lastAnchored_ = anchoredPosition;
-        lastParent_ = pid;
-        initialised_ = true;
-        return;
-    }
-
-    Vector2 ref = RefPoint();
+void RectTransform::SyncPlaced(const Vector2& ref) {
+    Transform* t = transform();
+    Transform* parent = t->parent();
+    uint64_t pid = parent ? parent->gameObject()->InstanceId() : 0;
     Vector3 lp = t->localPosition();
     if (initialised_) {
         bool moved = lp.x != lastLocal_.x || lp.y != lastLocal_.y;

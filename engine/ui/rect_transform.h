@@ -90,18 +90,39 @@ public:
     void SetCanvas(Canvas* c);
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    ~RectTransform() override;
 
     // Layout-pass internals.
     void Sync();
     void SyncSubtree();
     Vector2 RectSize() const;   // from the fields (and the driving canvas)
+    RectTransform* ParentRect() const;
+    // Sync() and RectSize() for a parent rect already known (the draw walk
+    // knows it on its way down): the same results without climbing the tree.
+    void SyncIn(const Vector2& parentSize, const Vector2& parentPivot);
+    Vector2 RectSizeIn(const Vector2& parentSize) const;
+    // The pivot this element's children are placed against.
+    Vector2 PivotForChildren() const;
+    // The Canvas on this element's own object, if any.
+    Canvas* OwnCanvas() const;
+    // What the element was last looked at with (its fields and its
+    // Transform's version): false, and the element marked for layout, when
+    // something changed since.
+    bool LayoutInputsSame();
+    // Place in the list of elements waiting for a layout pass (-1: none).
+    int layoutMark = -1;
 
 private:
     Vector2 RefPoint() const;
+    Vector2 RefPointIn(const Vector2& parentSize, const Vector2& parentPivot) const;
+    void SyncDriven(Canvas* c);
+    void SyncPlaced(const Vector2& ref);
     Vector2 ParentSize() const;
     Vector2 ParentPivot() const;
     Canvas* DrivingCanvas() const;
-    RectTransform* ParentRect() const;
+    void RememberLayoutInputs();
 
     // Look-up caches (the layout pass walks every element every frame).
     mutable const Transform* cachedParent_ = nullptr;
@@ -112,6 +133,11 @@ private:
     Vector2 lastLocal_{0.f};
     Vector2 lastAnchored_{0.f};
     uint64_t lastParent_ = 0;
+    // Layout inputs as last looked at.
+    Vector2 seen_[5];
+    uint64_t seenVersion_ = 0;
+    const Transform* seenParent_ = nullptr;
+    ui::CheapRef<RectTransform> seenParentRect_;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/ui/selectable.h"
 
+#include "engine/core/live_list.h"
 #include "engine/data/codecs.h"
 #include "engine/ui/canvas.h"
 
@@ -25,7 +26,12 @@ void Selectable::Awake() {
     UpdateTint();
 }
 
+void Selectable::OnEnable() { LiveList<Selectable>::Add(this); }
+
+Selectable::~Selectable() { LiveList<Selectable>::Remove(this); }
+
 void Selectable::OnDisable() {
+    LiveList<Selectable>::Remove(this);
     pressed_ = hovered_ = false;
     UpdateTint();
 }

@@ -49,7 +49,9 @@ public:
     virtual void LayoutRefresh() { UpdateTint(); }
 
     void Awake() override;
+    void OnEnable() override;
     void OnDisable() override;
+    ~Selectable() override;
 
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;

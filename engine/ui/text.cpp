@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/core/live_list.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/data/codecs.h"
@@ -90,6 +91,8 @@ std::map<std::string, CacheEntry>& Cache() {
     static std::map<std::string, CacheEntry> c;
     return c;
 }
+// Bumped when the cache is cleared: entries remembered before are gone.
+uint64_t g_cacheGeneration = 1;
 
 int TextWidth(TTF_Font* f, const std::string& s) {
     if (s.empty()) return 0;
@@ -181,6 +184,29 @@ bool Text::FontFile(std::string& file, bool& synth) {
     return resolvedOk_;
 }
 
+void Text::OnEnable() {
+    LiveList<Text>::Add(this);
+    LayoutInputsSame();
+    ui::MarkLayoutAbove(gameObject());
+}
+
+void Text::OnDisable() {
+    LiveList<Text>::Remove(this);
+    ui::MarkLayoutAbove(gameObject());
+}
+
+Text::~Text() { LiveList<Text>::Remove(this); }
+
+bool Text::LayoutInputsSame() {
+    const float now[4] = {static_cast<float>(fontSize), bold ? 1.f : 0.f, lineSpacing, static_cast<float>(horizontalOverflow)};
+    if (std::memcmp(now, seenInputs_, sizeof now) == 0 && font.get() == seenFont_ && text == seenText_) return true;
+    std::memcpy(seenInputs_, now, sizeof now);
+    seenFont_ = font.get();
+    seenText_ = text;
+    ui::MarkLayoutAbove(gameObject());
+    return false;
+}
+
 float Text::CanvasScale() const {
     RectTransform* rt = rectTransform();
     Canvas* c = rt ? rt->RootCanvas() : nullptr;
@@ -230,7 +256,9 @@ float Text::preferredHeight() {
     return ((lines - 1) * TTF_FontLineSkip(f) * lineSpacing + TTF_FontHeight(f)) / scale;
 }
 
-std::shared_ptr<Texture> Text::Rasterize(float scale, int* linesOut) {
+std::shared_ptr<Texture> Text::Rasterize(float scale, int* linesOut) { return RasterizeIn(scale, linesOut, nullptr); }
+
+std::shared_ptr<Texture> Text::RasterizeIn(float scale, int* linesOut, const ui::DrawContext* ctx) {
     if (linesOut) *linesOut = 0;
     if (text.empty() || fontSize <= 0 || !(scale > 0.f)) return nullptr;
     std::string file;
@@ -239,13 +267,14 @@ std::shared_ptr<Texture> Text::Rasterize(float scale, int* linesOut) {
     int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
     int wrapPx = 0;
     if (horizontalOverflow == HorizontalWrapMode::Wrap) {
-        if (RectTransform* rt = rectTransform()) wrapPx = std::max(1, static_cast<int>(std::floor(rt->rect().width * scale)));
+        if (RectTransform* rt = rectTransform()) wrapPx = std::max(1, static_cast<int>(std::floor((ctx ? DrawRect(*ctx) : rt->rect()).width * scale)));
     }
     int hAlign = static_cast<int>(alignment) % 3;
     if (cached_ && px == lastPx_ && wrapPx == lastWrap_ && hAlign == lastAlign_ && lineSpacing == lastSpacing_ && synth == lastSynth_ &&
         text == lastText_ && file == lastFile_) {
         if (linesOut) *linesOut = cachedLines_;
-        if (auto it = Cache().find(cacheKey_); it != Cache().end()) it->second.lastFrame = Time::frameCount();
+        if (cacheEntry_ && cacheGeneration_ == g_cacheGeneration) static_cast<CacheEntry*>(cacheEntry_)->lastFrame = Time::frameCount();
+        else if (auto it = Cache().find(cacheKey_); it != Cache().end()) it->second.lastFrame = Time::frameCount();
         return cached_;
     }
     lastPx_ = px;
@@ -263,6 +292,7 @@ std::shared_ptr<Texture> Text::Rasterize(float scale, int* linesOut) {
         TTF_Font* f = OpenFont(file, px, synth);
         if (!f) {
             cached_.reset();
+            cacheEntry_ = nullptr;
             return nullptr;
         }
         auto lines = WrapLines(f, text, wrapPx);
@@ -304,6 +334,8 @@ std::shared_ptr<Texture> Text::Rasterize(float scale, int* linesOut) {
     it->second.lastFrame = Time::frameCount();
     cacheKey_ = key;
     cached_ = it->second.texture;
+    cacheEntry_ = &it->second;
+    cacheGeneration_ = g_cacheGeneration;
     cachedLines_ = it->second.lines;
     if (linesOut) *linesOut = cachedLines_;
     return cached_;
@@ -312,18 +344,18 @@ std::shared_ptr<Texture> Text::Rasterize(float scale, int* linesOut) {
 void Text::Draw(ui::DrawContext& ctx) {
     if (text.empty()) return;
     float scale = ctx.canvasScale > 0.f ? ctx.canvasScale : 1.f;
-    auto tex = Rasterize(scale);
+    auto tex = RasterizeIn(scale, nullptr, &ctx);
     RectTransform* rt = rectTransform();
     if (!tex || !rt) return;
-    UIRect r = rt->rect();
+    UIRect r = DrawRect(ctx);
     float w = tex->width / scale, h = tex->height / scale;
     int ha = static_cast<int>(alignment) % 3, va = static_cast<int>(alignment) / 3;
     float x = ha == 0 ? r.xMin() : ha == 1 ? r.center().x - w * 0.5f : r.xMax() - w;
     float y = va == 0 ? r.yMax() - h : va == 1 ? r.center().y - h * 0.5f : r.yMin();
-    auto quad = [&](float dx, float dy) {
-        std::vector<ui::LocalVertex> q;
+    static std::vector<ui::LocalVertex> q(6);   // kept so that no draw allocates
+    auto quad = [&](float dx, float dy) -> const std::vector<ui::LocalVertex>& {
         ui::LocalVertex bl{{x + dx, y + dy}, {0, 1}}, tl{{x + dx, y + h + dy}, {0, 0}}, tr{{x + w + dx, y + h + dy}, {1, 0}}, br{{x + w + dx, y + dy}, {1, 1}};
-        q.insert(q.end(), {bl, tl, tr, bl, tr, br});
+        q[0] = bl, q[1] = tl, q[2] = tr, q[3] = bl, q[4] = tr, q[5] = br;
         return q;
     };
     Color main = DrawColor();
@@ -354,7 +386,10 @@ void TrimTextCache() {
     }
 }
 
-void ClearTextCache() { Cache().clear(); }
+void ClearTextCache() {
+    Cache().clear();
+    ++g_cacheGeneration;
+}
 
 size_t TextCacheSize() { return Cache().size(); }
 

@@ -61,11 +61,26 @@ public:
     // the font cannot be opened). Exposed for tests and tools.
     std::shared_ptr<Texture> Rasterize(float canvasScale, int* linesOut = nullptr);
 
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Text() override;
+    // False, and the groups above marked for layout, when what the label
+    // measures (text, font, size, weight, spacing, wrapping) changed since
+    // the last look.
+    bool LayoutInputsSame();
+
 private:
+    std::shared_ptr<Texture> RasterizeIn(float canvasScale, int* linesOut, const ui::DrawContext* ctx);
+    std::string seenText_;
+    const Font* seenFont_ = nullptr;
+    float seenInputs_[4] = {};
     float CanvasScale() const;
     bool FontFile(std::string& file, bool& synth);
     std::string cacheKey_;
     std::shared_ptr<Texture> cached_;
+    // The cache entry of cached_ (an entry stays while a label holds its texture).
+    void* cacheEntry_ = nullptr;
+    uint64_t cacheGeneration_ = 0;
     int cachedLines_ = 0;
     // What the cached texture was made from (checked before building a key).
     std::string lastText_, lastFile_;
