@@ -10,11 +10,14 @@
 #include <chrono>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_system.h"
 
 namespace {
 
@@ -101,6 +104,52 @@ void BM_EngineOverBulletRatio(benchmark::State& state) {
     state.counters["ratio"] = bulletTime > 0 ? engineTime / bulletTime : 0;
 }
 BENCHMARK(BM_EngineOverBulletRatio)->Unit(benchmark::kMillisecond);
+
+// The engine step's own phases timed one by one around the same Bullet step,
+// to see where the layer's cost over Bullet goes. With a range of 1 each
+// phase also runs a second time at once, with everything it reads in cache.
+void BM_EngineStepPhases(benchmark::State& state) {
+    Scene s;
+    physics_detail::Impl& impl = s.physics->impl();
+    const bool again = state.range(0) != 0;
+    using Clock = std::chrono::steady_clock;
+    enum { Sync, Moves, Bullet, Write, Collect, Dispatch, Phases };
+    static const char* const kNames[Phases] = {"sync", "moves", "bullet", "write", "collect", "dispatch"};
+    double cold[Phases] = {}, hot[Phases] = {};
+    int64_t steps = 0;
+    auto run = [&](int phase, auto&& f) {
+        auto t0 = Clock::now();
+        f();
+        auto t1 = Clock::now();
+        cold[phase] += std::chrono::duration<double>(t1 - t0).count();
+        if (!again || phase == Bullet || phase == Write) return;
+        f();
+        hot[phase] += std::chrono::duration<double>(Clock::now() - t1).count();
+    };
+    for (auto _ : state) {
+        run(Sync, [&] { impl.SyncTransforms(true); });
+        run(Moves, [&] { impl.ApplyMoves(); });
+        run(Bullet, [&] {
+            impl.world->stepSimulation(impl.dt, 0, impl.dt);
+            ++impl.steps;
+        });
+        run(Write, [&] {
+            impl.WriteBack();
+            impl.syncStamp = impl.BumpStamp();
+        });
+        run(Collect, [&] { impl.CollectContacts(); });
+        run(Dispatch, [&] { impl.Dispatch(); });
+        ++steps;
+    }
+    const double n = static_cast<double>(steps) / 1e6;
+    for (int k = 0; k < Phases; ++k) {
+        state.counters[std::string(kNames[k]) + "_us"] = cold[k] / n;
+        if (again && hot[k] > 0) state.counters[std::string(kNames[k]) + "_hot_us"] = hot[k] / n;
+    }
+    state.counters["pairs"] = static_cast<double>(impl.now.size());
+    state.counters["points"] = static_cast<double>(impl.contacts.size());
+}
+BENCHMARK(BM_EngineStepPhases)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 
 // A level: ground, thin street slabs, turned buildings and posts, 500 boxes in
