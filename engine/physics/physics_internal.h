@@ -75,6 +75,7 @@ struct ColliderRec {
     GameObject* object = nullptr;     // the collider's
     uint64_t id = 0;
     BodyRec* body = nullptr;   // body it moves with (member, or follower when a trigger)
+    GameObject* bodyObject = nullptr;   // the body's object when it is another one
     int layer = 0;             // the object's layer as of the last sync: steps filter pairs by it
     bool trigger = false;
     bool dead = false;   // unregistered during a dispatch; freed when it ends
@@ -84,10 +85,14 @@ struct ColliderRec {
     // GameObject::ComponentListChanges: a hint for which points to collect.
     uint8_t mayTake = 0;
     uint64_t mayTakeAt = ~uint64_t{0};
+    // What every sync reads for every collider.
+    bool member = false;       // part of the body's own shape
+    bool ownInWorld = false;
+    uint64_t syncedVersion = 0;
+    ColliderShape desc;    // what the shape was built from
 
     Ref<Collider> ref;
     uint64_t serial = 0;   // registration number: a re-enabled collider is a new partner
-    ColliderShape desc;    // what the shape was built from
     Vector3 scale{1.f};
     bool excluded = false;  // concave mesh under a body: no shape in the world
     float volume = 0.f;
@@ -97,13 +102,10 @@ struct ColliderRec {
     std::vector<int> meshIdx;
     std::vector<glm::dvec4> hullPlanes;   // convex mesh faces (outward normal, offset) for exact rays; empty when flat
 
-    bool member = false;       // part of the body's own shape
     std::unique_ptr<btCollisionObject> own;   // static or trigger object
     Actor ownActor;
-    bool ownInWorld = false;
     btTransform local = btTransform::getIdentity();   // member pose in the body frame
     int childIndex = -1;
-    uint64_t syncedVersion = 0;
     bool warnedConcave = false;
 };
 
@@ -247,9 +249,12 @@ struct Impl {
     std::vector<ContactRaw> contacts;
     std::vector<ContactRaw> sortedContacts;
     std::vector<ContactRun> runs;
+    std::vector<uint64_t> runKeys;                         // this step's pair keys, as they came
     std::vector<std::pair<uint64_t, uint32_t>> runOrder;   // (pair key, run) to sort
     std::vector<uint64_t> lastRunKeys;                     // the last sort's keys, as they came
-    std::vector<std::pair<uint64_t, uint32_t>> lastRunOrder;   // and what it gave
+    std::vector<uint32_t> lastRunOrder;                    // and the runs in the order it gave
+    bool lastRunSplit = false;                             // whether a pair came in pieces then
+    std::vector<uint32_t> wideOrder;                       // runs sorted by whole ids
     std::vector<PairNow> now;
     struct Listening {
         Component* component;

@@ -284,6 +284,7 @@ void Impl::Detach(ColliderRec* r) {
         }
     }
     r->body = nullptr;
+    r->bodyObject = nullptr;
     r->member = false;
     r->excluded = false;
     r->childIndex = -1;
@@ -331,6 +332,7 @@ void Impl::Assign(ColliderRec* r) {
     r->syncedVersion = t->Version();
     BodyRec* b = FindBody(c);
     r->body = b;
+    r->bodyObject = b && b->object != r->object ? b->object : nullptr;
     if (!r->shape) return;   // nothing to collide with (empty mesh)
     if (r->trigger) {
         if (b) b->followers.push_back(r);
@@ -859,7 +861,6 @@ void Impl::CollectContacts() {
         contacts.push_back(ContactRaw::From(pt, flip));
         ++runs.back().end;
     };
-    constexpr uint8_t kWithPoints = Component::CollisionEnterReport | Component::CollisionStayReport;
     const int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -885,15 +886,11 @@ void Impl::CollectContacts() {
                     }
                 continue;
             }
-            if (!MayListen(ra, kWithPoints) && !MayListen(rb, kWithPoints)) {
-                // Nobody takes the points: they are read from the manifold
-                // only if a listener turns up before the pair's turn.
-                const uint32_t at = static_cast<uint32_t>(contacts.size());
-                runs.push_back({lo, hi, at, at, false, m, flip});
-                continue;
-            }
-            runFor(lo, hi, false);
-            for (int j = 0; j < np; ++j) point(m->getContactPoint(j), flip);
+            // The manifold holds exactly this pair's points: they are read
+            // from there when the pair is reported (and copied out first if
+            // an object leaves the world during the dispatch).
+            const uint32_t at = static_cast<uint32_t>(contacts.size());
+            runs.push_back({lo, hi, at, at, false, m, flip});
             continue;
         }
         for (int j = 0; j < np; ++j) {
@@ -912,58 +909,71 @@ void Impl::CollectContacts() {
     // Pairs in id order, each pair's points in the order Bullet gave them: the
     // runs are sorted by their keys, ties by their place (so the sort is
     // stable), and the points are not moved unless a pair came in pieces.
-    runOrder.clear();
+    const size_t nr = runs.size();
+    runKeys.resize(nr);
     bool wide = false;   // ids beyond 32 bits: compare them whole
-    for (uint32_t k = 0; k < runs.size(); ++k) {
-        const ContactRun& r = runs[k];
-        wide = wide || (r.a->id >> 32) || (r.b->id >> 32);
-        runOrder.emplace_back((r.a->id << 32) | (r.b->id & 0xFFFFFFFFu), k);
-    }
     // Touching pairs mostly stay from step to step, and Bullet keeps their
     // manifolds in place: the same keys in the same order sort the same way.
-    const bool asBefore = !wide && runOrder.size() == lastRunKeys.size() &&
-                          std::equal(runOrder.begin(), runOrder.end(), lastRunKeys.begin(),
-                                     [](const auto& x, uint64_t key) { return x.first == key; });
-    if (asBefore) {
-        runOrder = lastRunOrder;
-    } else if (wide) {
-        std::sort(runOrder.begin(), runOrder.end(), [this](const auto& x, const auto& y) {
-            const ContactRun& p = runs[x.second];
-            const ContactRun& q = runs[y.second];
+    bool asBefore = nr == lastRunKeys.size();
+    for (size_t k = 0; k < nr; ++k) {
+        const ContactRun& r = runs[k];
+        wide = wide || (r.a->id >> 32) || (r.b->id >> 32);
+        const uint64_t key = (r.a->id << 32) | (r.b->id & 0xFFFFFFFFu);
+        runKeys[k] = key;
+        asBefore = asBefore && key == lastRunKeys[k];
+    }
+    const std::vector<uint32_t>* order = &lastRunOrder;
+    bool split = lastRunSplit;   // a pair whose points came in more than one run
+    if (wide) {
+        wideOrder.resize(nr);
+        for (uint32_t k = 0; k < nr; ++k) wideOrder[k] = k;
+        std::sort(wideOrder.begin(), wideOrder.end(), [this](uint32_t x, uint32_t y) {
+            const ContactRun& p = runs[x];
+            const ContactRun& q = runs[y];
             if (p.a->id != q.a->id) return p.a->id < q.a->id;
             if (p.b->id != q.b->id) return p.b->id < q.b->id;
-            return x.second < y.second;
+            return x < y;
         });
-    } else {
-        lastRunKeys.clear();
-        for (const auto& o : runOrder) lastRunKeys.push_back(o.first);
+        split = false;
+        for (size_t k = 1; k < nr && !split; ++k) split = runs[wideOrder[k]].a == runs[wideOrder[k - 1]].a && runs[wideOrder[k]].b == runs[wideOrder[k - 1]].b;
+        order = &wideOrder;
+    } else if (!asBefore) {
+        runOrder.resize(nr);
+        for (uint32_t k = 0; k < nr; ++k) runOrder[k] = {runKeys[k], k};
         std::sort(runOrder.begin(), runOrder.end());
-        lastRunOrder = runOrder;
-    }
-    auto samePair = [this](size_t x, size_t y) {
-        const ContactRun& p = runs[runOrder[x].second];
-        const ContactRun& q = runs[runOrder[y].second];
-        return p.a == q.a && p.b == q.b;
-    };
-    bool split = false;   // a pair whose points came in more than one run
-    for (size_t k = 1; k < runOrder.size() && !split; ++k) split = samePair(k, k - 1);
-    if (split) {
-        // Gather each pair's points into one block.
-        sortedContacts.clear();
-        for (const auto& o : runOrder) {
-            ContactRun& r = runs[o.second];
-            const uint32_t begin = static_cast<uint32_t>(sortedContacts.size());
-            sortedContacts.insert(sortedContacts.end(), contacts.begin() + r.begin, contacts.begin() + r.end);
-            r.begin = begin;
-            r.end = static_cast<uint32_t>(sortedContacts.size());
+        lastRunOrder.resize(nr);
+        split = false;
+        for (size_t k = 0; k < nr; ++k) {
+            lastRunOrder[k] = runOrder[k].second;
+            // Equal keys are the same pair: ids are unique among live colliders.
+            split = split || (k > 0 && runOrder[k].first == runOrder[k - 1].first);
         }
-        contacts.swap(sortedContacts);
+        lastRunSplit = split;
+        lastRunKeys.swap(runKeys);
     }
-    for (size_t k = 0; k < runOrder.size();) {
-        const ContactRun& r = runs[runOrder[k].second];
+    if (!split) {
+        now.resize(nr);
+        for (size_t k = 0; k < nr; ++k) {
+            const ContactRun& r = runs[(*order)[k]];
+            now[k] = PairNow{r.a, r.b, r.trigger, r.begin, r.end, r.manifold, r.flip};
+        }
+        return;
+    }
+    // Gather each pair's points into one block, one entry per pair.
+    sortedContacts.clear();
+    for (uint32_t idx : *order) {
+        ContactRun& r = runs[idx];
+        const uint32_t begin = static_cast<uint32_t>(sortedContacts.size());
+        sortedContacts.insert(sortedContacts.end(), contacts.begin() + r.begin, contacts.begin() + r.end);
+        r.begin = begin;
+        r.end = static_cast<uint32_t>(sortedContacts.size());
+    }
+    contacts.swap(sortedContacts);
+    for (size_t k = 0; k < nr;) {
+        const ContactRun& r = runs[(*order)[k]];
         uint32_t end = r.end;
         size_t next = k + 1;
-        while (next < runOrder.size() && samePair(next, k)) end = runs[runOrder[next++].second].end;
+        while (next < nr && runs[(*order)[next]].a == r.a && runs[(*order)[next]].b == r.b) end = runs[(*order)[next++]].end;
         now.push_back(PairNow{r.a, r.b, r.trigger, r.begin, end, r.manifold, r.flip});
         k = next;
     }
@@ -1072,7 +1082,7 @@ bool Impl::MayListen(ColliderRec* r, uint8_t reports) {
     if (r->mayTakeAt != changes) {
         constexpr uint8_t kAll = 63;
         uint8_t takes = Takers(r->ownListeners, r->object, kAll, nullptr);
-        if (r->body && r->body->object != r->object) takes |= Takers(r->bodyListeners, r->body->object, kAll, nullptr);
+        if (r->bodyObject) takes |= Takers(r->bodyListeners, r->bodyObject, kAll, nullptr);
         r->mayTake = takes;
         r->mayTakeAt = changes;
     }
@@ -1088,6 +1098,8 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
         ColliderRec* self = side ? rb : ra;
         ColliderRec* other = side ? ra : rb;
         if (!Live(self) || !Live(other)) return;
+        // Neither object has a component that takes the report: nothing to read there.
+        if (!MayListen(self, report)) continue;
         Collider* sc = self->collider;
         Collider* oc = other->collider;
         BodyRec* sb = self->body;
@@ -1097,7 +1109,7 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
         // switches the collider off. Sides where no component takes this
         // report are skipped whole.
         GameObject* first = self->object;
-        GameObject* second = sb && sb->object != first ? sb->object : nullptr;
+        GameObject* second = self->bodyObject;
         const uint64_t changes = GameObject::ComponentListChanges();
         const bool firstListens = Takers(self->ownListeners, first, report, &scratchListeners) != 0;
         const bool secondListens = second && Takers(self->bodyListeners, second, report, nullptr) != 0;

@@ -474,45 +474,50 @@ TEST_F(ContactTest, ReportsComeInInstanceIdOrderAndRepeatExactly) {
     EXPECT_EQ(first[17], "TriggerEnter:M2:Z2");
 }
 
-// Points of pairs nobody listens to are not copied; a listener that turns up
-// during the dispatch, before its pair's turn, still gets them, also when the
-// body is rebuilt in between (freeing its manifolds, which a query then reuses).
+// Points of a pair of two single colliders stay in Bullet's manifold until
+// the pair's turn. A listener there from the start, or one that turns up
+// during the dispatch before its pair's turn, gets them, also when the body is
+// rebuilt in between (freeing its manifolds, which a query then reuses).
 TEST_F(ContactTest, ListenersAddedDuringTheDispatchGetTheirPairsPoints) {
-    for (bool rebuild : {false, true}) {
-        SCOPED_TRACE(rebuild ? "body rebuilt" : "plain");
-        if (rebuild) {
+    for (bool early : {false, true})
+        for (bool rebuild : {false, true}) {
+            SCOPED_TRACE(std::string(early ? "listening from the start" : "added during the dispatch") +
+                         (rebuild ? ", body rebuilt" : ", plain"));
             engine_.reset();
             engine_ = std::make_unique<Engine>();
-        }
-        // The zone's pair with the sensor comes first in id order, then the
-        // box's with the ground.
-        GameObject* zone = Zone("Zone", {10, 50, 0});
-        GameObject* ground = Ground();
-        GameObject* box = BodyBox("Box", {0, 0.5f, 0});
-        Mover("Sensor", {10, 20, 0});
-        Steps(30);   // the box rests on the ground, nobody listening
-        PointsProbe* probe = nullptr;
-        zone->GetComponent<Listener>()->hook = [&](const std::string& kind, Collider*) {
-            if (kind != "TriggerEnter" || probe) return;
-            probe = box->AddComponent<PointsProbe>();
-            if (rebuild) {
-                box->AddComponent<SphereCollider>()->radius = 0.1f;
-                Physics::OverlapBox({0, 0.5f, 0}, Vector3(2.f), math::Identity());   // builds the new shape first
+            // The zone's pair with the sensor comes first in id order, then the
+            // box's with the ground.
+            GameObject* zone = Zone("Zone", {10, 50, 0});
+            GameObject* ground = Ground();
+            GameObject* box = BodyBox("Box", {0, 0.5f, 0});
+            Mover("Sensor", {10, 20, 0});
+            PointsProbe* probe = early ? box->AddComponent<PointsProbe>() : nullptr;
+            Steps(30);   // the box rests on the ground
+            const size_t heard = probe ? probe->stays.size() : 0;
+            bool hooked = false;
+            zone->GetComponent<Listener>()->hook = [&](const std::string& kind, Collider*) {
+                if (kind != "TriggerEnter" || hooked) return;
+                hooked = true;
+                if (!probe) probe = box->AddComponent<PointsProbe>();
+                if (rebuild) {
+                    box->AddComponent<SphereCollider>()->radius = 0.1f;
+                    Physics::OverlapBox({0, 0.5f, 0}, Vector3(2.f), math::Identity());   // builds the new shape first
+                }
+            };
+            zone->transform()->SetPosition({10, 20, 0});
+            EXPECT_EQ(Step(), (Events{"TriggerEnter:Zone:Sensor", "TriggerEnter:Sensor:Zone"}));
+            ASSERT_NE(probe, nullptr);
+            ASSERT_EQ(probe->stays.size(), heard + 1);
+            const auto& points = probe->stays.back();
+            ASSERT_GE(points.size(), 3u);
+            for (const ContactPoint& p : points) {
+                EXPECT_NEAR(p.normal.y, 1.f, 1e-3f);   // from the ground toward the box
+                EXPECT_NEAR(p.point.y, 0.f, 0.05f);
+                EXPECT_LT(p.separation, 0.05f);
+                EXPECT_EQ(p.thisCollider, box->GetComponent<BoxCollider>());
+                EXPECT_EQ(p.otherCollider, ground->GetComponent<BoxCollider>());
             }
-        };
-        zone->transform()->SetPosition({10, 20, 0});
-        EXPECT_EQ(Step(), (Events{"TriggerEnter:Zone:Sensor", "TriggerEnter:Sensor:Zone"}));
-        ASSERT_NE(probe, nullptr);
-        ASSERT_EQ(probe->stays.size(), 1u);
-        const auto& points = probe->stays[0];
-        ASSERT_GE(points.size(), 3u);
-        for (const ContactPoint& p : points) {
-            EXPECT_NEAR(p.normal.y, 1.f, 1e-3f);   // from the ground toward the box
-            EXPECT_NEAR(p.point.y, 0.f, 0.05f);
-            EXPECT_EQ(p.thisCollider, box->GetComponent<BoxCollider>());
-            EXPECT_EQ(p.otherCollider, ground->GetComponent<BoxCollider>());
         }
-    }
 }
 
 } // namespace
