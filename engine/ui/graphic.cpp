@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/live_list.h"
 #include "engine/data/codecs.h"
@@ -88,9 +87,7 @@ Image::~Image() { LiveList<Image>::Remove(this); }
 
 bool Image::LayoutInputsSame() {
     const float now[2] = {static_cast<float>(imageType), pixelsPerUnitMultiplier};
-    if (std::memcmp(now, seenInputs_, sizeof now) == 0 && sprite.get() == seenSprite_) return true;
-    std::memcpy(seenInputs_, now, sizeof now);
-    seenSprite_ = sprite.get();
+    if (seen_.Same(now, sprite.get())) return true;
     ui::MarkLayoutAbove(gameObject());
     return false;
 }

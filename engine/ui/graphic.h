@@ -14,6 +14,7 @@
 #include "engine/data/named_enum.h"
 #include "engine/render/overlay.h"
 #include "engine/render/texture.h"
+#include "engine/ui/layout_inputs.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -131,8 +132,7 @@ public:
 private:
     void BuildMeshIn(std::vector<ui::LocalVertex>& out, const ui::DrawContext* ctx);
     float fillAmount_ = 1.f;
-    const Sprite* seenSprite_ = nullptr;
-    float seenInputs_[2] = {};
+    ui::LayoutInputs<2, const Sprite*> seen_;
 };
 
 } // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/ui/layout.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/core/live_list.h"
 #include "engine/data/codecs.h"
@@ -41,10 +40,6 @@ void GridLayoutGroup::Reflect(TypeBuilder<GridLayoutGroup>& t) {
     t.Field("cellSize", &GridLayoutGroup::cellSize).Field("constraintCount", &GridLayoutGroup::constraintCount);
 }
 
-namespace {
-bool SameBits(const float* a, const float* b, size_t n) { return std::memcmp(a, b, n * sizeof(float)) == 0; }
-}
-
 void LayoutElement::OnEnable() {
     LiveList<LayoutElement>::Add(this);
     LayoutInputsSame();
@@ -60,8 +55,7 @@ LayoutElement::~LayoutElement() { LiveList<LayoutElement>::Remove(this); }
 
 bool LayoutElement::LayoutInputsSame() {
     const float now[5] = {ignoreLayout ? 1.f : 0.f, preferredWidth, preferredHeight, flexibleWidth, flexibleHeight};
-    if (SameBits(now, seen_, 5)) return true;
-    std::memcpy(seen_, now, sizeof now);
+    if (seen_.Same(now)) return true;
     ui::MarkLayoutAbove(gameObject());
     return false;
 }
@@ -97,8 +91,7 @@ LayoutGroup::~LayoutGroup() { LiveList<LayoutGroup>::Remove(this); }
 bool LayoutGroup::LayoutInputsSame() {
     float now[kInputs];
     Inputs(now);
-    if (SameBits(now, seen_, kInputs)) return true;
-    std::memcpy(seen_, now, sizeof now);
+    if (seen_.Same(now)) return true;
     ui::MarkLayout(gameObject());
     return false;
 }

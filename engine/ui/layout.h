@@ -18,6 +18,7 @@
 // when force-expand is on; with control off it keeps its size and force-expand
 // only widens its cell.
 #include "engine/core/component.h"
+#include "engine/ui/layout_inputs.h"
 #include "engine/ui/text.h"
 
 namespace engine {
@@ -40,7 +41,7 @@ public:
     bool LayoutInputsSame();
 
 private:
-    float seen_[5] = {};
+    ui::LayoutInputs<5> seen_;
 };
 
 class LayoutGroup : public Component {
@@ -72,7 +73,7 @@ protected:
     virtual void Inputs(float out[kInputs]) const;
 
 private:
-    float seen_[kInputs] = {};
+    ui::LayoutInputs<kInputs> seen_;
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {

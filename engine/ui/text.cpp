@@ -199,10 +199,7 @@ Text::~Text() { LiveList<Text>::Remove(this); }
 
 bool Text::LayoutInputsSame() {
     const float now[4] = {static_cast<float>(fontSize), bold ? 1.f : 0.f, lineSpacing, static_cast<float>(horizontalOverflow)};
-    if (std::memcmp(now, seenInputs_, sizeof now) == 0 && font.get() == seenFont_ && text == seenText_) return true;
-    std::memcpy(seenInputs_, now, sizeof now);
-    seenFont_ = font.get();
-    seenText_ = text;
+    if (seen_.Same(now, font.get(), text)) return true;
     ui::MarkLayoutAbove(gameObject());
     return false;
 }

@@ -14,6 +14,7 @@
 
 #include "engine/data/resources.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout_inputs.h"
 
 namespace engine {
 
@@ -71,9 +72,7 @@ public:
 
 private:
     std::shared_ptr<Texture> RasterizeIn(float canvasScale, int* linesOut, const ui::DrawContext* ctx);
-    std::string seenText_;
-    const Font* seenFont_ = nullptr;
-    float seenInputs_[4] = {};
+    ui::LayoutInputs<4, const Font*, std::string> seen_;
     float CanvasScale() const;
     bool FontFile(std::string& file, bool& synth);
     std::string cacheKey_;
