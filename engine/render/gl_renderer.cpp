@@ -655,7 +655,7 @@ struct GlRenderer::Impl {
         if (t->uploadedVersion != t->version) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
-            t->ReleasePixels();   // the driver holds them now; a file-backed texture decodes again if asked
+            t->ReleasePixels();   // the driver holds them now; a file-backed or generated texture makes them again if asked
             GLint filter = t->linearFilter ? GL_LINEAR : GL_NEAREST;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

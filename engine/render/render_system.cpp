@@ -5,9 +5,6 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
-#include <link.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +14,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/render/driver_code.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/core/live_list.h"
 #include "engine/render/particle_system.h"
@@ -68,55 +66,6 @@ DriverWarmUp& WarmUp() {
     return w;
 }
 
-// Loading the software GL driver runs the load-time initialisers of its
-// compiler library (LLVM registers every target, pass and option it has),
-// which leaves tens of megabytes of its code mapped that never run again.
-// Once the context is up, the code pages of the libraries the driver brought
-// in are handed back: they are clean copies of the files (libraries with
-// text relocations are left alone), and what still runs faults back from the
-// page cache on first touch.
-std::vector<std::string>& LibrariesBeforeDriver() {
-    static std::vector<std::string> v;
-    return v;
-}
-
-void NoteLibrariesBeforeDriver() {
-    auto& names = LibrariesBeforeDriver();
-    names.clear();
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) {
-            static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name ? info->dlpi_name : "");
-            return 0;
-        },
-        &names);
-}
-
-void ReleaseDriverCode() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const std::string name = info->dlpi_name ? info->dlpi_name : "";
-            const auto& before = LibrariesBeforeDriver();
-            if (name.empty() || std::find(before.begin(), before.end(), name) != before.end()) return 0;
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-                if (ph.p_type != PT_DYNAMIC) continue;
-                for (auto* d = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + ph.p_vaddr); d->d_tag != DT_NULL; ++d)
-                    if (d->d_tag == DT_TEXTREL || (d->d_tag == DT_FLAGS && (d->d_un.d_val & DF_TEXTREL))) return 0;
-            }
-            const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-                if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X) || (ph.p_flags & PF_W)) continue;
-                // Whole pages of the segment only.
-                uintptr_t begin = (info->dlpi_addr + ph.p_vaddr + page - 1) / page * page;
-                uintptr_t end = (info->dlpi_addr + ph.p_vaddr + ph.p_memsz) / page * page;
-                if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-            }
-            return 0;
-        },
-        nullptr);
-}
-
 } // namespace
 
 RenderSystem::RenderSystem() { instance_ = this; }
@@ -147,7 +96,7 @@ void RenderSystem::OnInit(const EngineOptions& options) {
     height_ = std::max(1, options.windowHeight);
     // Headless runs without rendering touch no GL at all.
     if (options.headless && !options.render) return;
-    NoteLibrariesBeforeDriver();
+    driver_code::NoteLoadedLibraries();
     if (options.headless) {
         // The frame size is the requested one: nothing needs the context before it draws.
         deferredOptions_ = options;
@@ -155,7 +104,7 @@ void RenderSystem::OnInit(const EngineOptions& options) {
         WarmUp().Start();
         return;
     }
-    if (CreateContext(options)) ReleaseDriverCode();
+    if (CreateContext(options)) driver_code::ReleaseLoadedSince();
 }
 
 void RenderSystem::EnsureContext() const {
@@ -165,7 +114,7 @@ void RenderSystem::EnsureContext() const {
     WarmUp().Join();
     bool made = self->CreateContext(deferredOptions_);
     WarmUp().Release();
-    if (made) ReleaseDriverCode();
+    if (made) driver_code::ReleaseLoadedSince();
 }
 
 namespace {

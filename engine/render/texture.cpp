@@ -119,6 +119,15 @@ std::shared_ptr<Texture> Texture::FromFile(const std::string& file, int w, int h
     return t;
 }
 
+std::shared_ptr<Texture> Texture::FromGenerator(int w, int h, PixelGenerator make) {
+    auto t = std::make_shared<Texture>();
+    t->width = w;
+    t->height = h;
+    t->generator_ = std::move(make);
+    t->EnsurePixels();
+    return t;
+}
+
 void Texture::Prefetch() const {
     const size_t size = static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 4;
     if (source.empty() || pending_ || decodeFailed_ || !size || rgba.size() >= size) return;
@@ -144,6 +153,17 @@ void Texture::Prefetch() const {
 bool Texture::EnsurePixels() const {
     const size_t size = static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 4;
     if (size && rgba.size() >= size) return true;
+    if (generator_ && !decodeFailed_ && size) {
+        std::vector<uint8_t> px;
+        if (!generator_(px) || px.size() != size) {
+            Log::Error("Texture of " + std::to_string(width) + "x" + std::to_string(height) + ": its pixels could not be made again");
+            decodeFailed_ = true;
+            return false;
+        }
+        rgba = std::move(px);
+        decodedVersion_ = version;
+        return true;
+    }
     if (source.empty() || decodeFailed_ || !size) return false;
     int w = 0, h = 0;
     std::vector<uint8_t> px;
@@ -171,11 +191,11 @@ bool Texture::EnsurePixels() const {
 
 bool Texture::CanRestorePixels() const {
     const size_t size = static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 4;
-    return size && (rgba.size() >= size || (!source.empty() && !decodeFailed_));
+    return size && (rgba.size() >= size || ((!source.empty() || generator_) && !decodeFailed_));
 }
 
 void Texture::ReleasePixels() {
-    if (source.empty() || rgba.empty() || decodedVersion_ != version) return;
+    if ((source.empty() && !generator_) || rgba.empty() || decodedVersion_ != version) return;
     std::vector<uint8_t>().swap(rgba);
 }
 

@@ -2,6 +2,7 @@
 // Images on the CPU side; the renderer uploads them on first use. Works
 // without any GL context, so UI logic and tests can use them headless.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +15,10 @@ namespace engine {
 class Texture : public Asset {
 public:
     int width = 0, height = 0;
-    // width * height * 4, rows top to bottom. A texture read from a file
-    // decodes its pixels on first need (EnsurePixels) and may drop them once
-    // the renderer holds its own copy; they are decoded again when asked for.
+    // width * height * 4, rows top to bottom. A texture read from a file (or
+    // made by a generator) decodes (makes) its pixels on first need
+    // (EnsurePixels) and may drop them once the renderer holds its own copy;
+    // they are made again when asked for.
     mutable std::vector<uint8_t> rgba;
     std::string source;   // the image file behind the pixels, when there is one
     bool linearFilter = true;
@@ -31,6 +33,12 @@ public:
     static std::shared_ptr<Texture> FromRGBA(int w, int h, std::vector<uint8_t> pixels);
     // A texture whose pixels are decoded from `file` when first needed.
     static std::shared_ptr<Texture> FromFile(const std::string& file, int w, int h);
+    // Pixels that can be made again at will (text drawn from its string):
+    // `make` fills w * h * 4 bytes, or returns false when it cannot. It is
+    // called now and again whenever the dropped pixels are needed, on the
+    // thread that asks for them.
+    using PixelGenerator = std::function<bool(std::vector<uint8_t>&)>;
+    static std::shared_ptr<Texture> FromGenerator(int w, int h, PixelGenerator make);
     // Makes `rgba` hold the pixels (decoding them from the file if they were
     // dropped or never read); false when there are none to be had.
     bool EnsurePixels() const;
@@ -38,10 +46,11 @@ public:
     // about to be drawn; EnsurePixels then waits for them. Does nothing when
     // the pixels are there or on their way.
     void Prefetch() const;
-    // Drops the CPU pixels when they can be decoded again unchanged: the
-    // texture comes from a file and nobody has written to them since.
+    // Drops the CPU pixels when they can be made again unchanged: the
+    // texture comes from a file or a generator and nobody has written to
+    // them since.
     void ReleasePixels();
-    // The pixels are here, or can be decoded again from the file.
+    // The pixels are here, or can be made again from the file or generator.
     bool CanRestorePixels() const;
     static std::shared_ptr<Texture> Solid(const Color& c, int w = 1, int h = 1);
     Color GetPixel(int x, int y) const;
@@ -50,6 +59,7 @@ public:
 private:
     struct PendingDecode;
     mutable std::shared_ptr<PendingDecode> pending_;
+    PixelGenerator generator_;
     mutable uint64_t decodedVersion_ = 0;   // version the decoded pixels belong to
     mutable bool decodeFailed_ = false;
 };

@@ -132,6 +132,38 @@ std::vector<std::string> WrapLines(TTF_Font* f, const std::string& text, int max
     return lines;
 }
 
+// White text of `lines` in the alpha of a W x H RGBA image, each line
+// aligned by `hAlign` (0 left, 1 centre, 2 right) and `skip` pixels below the last.
+bool DrawLines(TTF_Font* f, const std::vector<std::string>& lines, int skip, int hAlign, int W, int H, std::vector<uint8_t>& px4) {
+    px4.assign(static_cast<size_t>(W) * H * 4, 0);
+    for (size_t i = 0; i < px4.size(); i += 4) px4[i] = px4[i + 1] = px4[i + 2] = 255;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        if (lines[li].empty()) continue;
+        SDL_Surface* raw = TTF_RenderUTF8_Blended(f, lines[li].c_str(), SDL_Color{255, 255, 255, 255});
+        if (!raw) continue;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        if (!s) continue;
+        int x0 = hAlign == 0 ? 0 : hAlign == 1 ? (W - s->w) / 2 : W - s->w;
+        int y0 = static_cast<int>(li) * skip;
+        SDL_LockSurface(s);
+        for (int y = 0; y < s->h; ++y) {
+            int ty = y0 + y;
+            if (ty < 0 || ty >= H) continue;
+            const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+            for (int x = 0; x < s->w; ++x) {
+                int tx = x0 + x;
+                if (tx < 0 || tx >= W) continue;
+                uint8_t& a = px4[(static_cast<size_t>(ty) * W + tx) * 4 + 3];
+                a = std::max(a, row[x * 4 + 3]);
+            }
+        }
+        SDL_UnlockSurface(s);
+        SDL_FreeSurface(s);
+    }
+    return true;
+}
+
 } // namespace
 
 ENGINE_REGISTER_SYSTEM(FontSystem, 1100)
@@ -297,35 +329,14 @@ std::shared_ptr<Texture> Text::RasterizeIn(float scale, int* linesOut, const ui:
         int W = 1;
         for (auto& l : lines) W = std::max(W, TextWidth(f, l));
         int H = std::max(1, skip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(f));
-        std::vector<uint8_t> px4(static_cast<size_t>(W) * H * 4, 0);
-        for (size_t i = 0; i < px4.size(); i += 4) px4[i] = px4[i + 1] = px4[i + 2] = 255;
-        for (size_t li = 0; li < lines.size(); ++li) {
-            if (lines[li].empty()) continue;
-            SDL_Surface* raw = TTF_RenderUTF8_Blended(f, lines[li].c_str(), SDL_Color{255, 255, 255, 255});
-            if (!raw) continue;
-            SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(raw);
-            if (!s) continue;
-            int x0 = hAlign == 0 ? 0 : hAlign == 1 ? (W - s->w) / 2 : W - s->w;
-            int y0 = static_cast<int>(li) * skip;
-            SDL_LockSurface(s);
-            for (int y = 0; y < s->h; ++y) {
-                int ty = y0 + y;
-                if (ty < 0 || ty >= H) continue;
-                const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-                for (int x = 0; x < s->w; ++x) {
-                    int tx = x0 + x;
-                    if (tx < 0 || tx >= W) continue;
-                    uint8_t& a = px4[(static_cast<size_t>(ty) * W + tx) * 4 + 3];
-                    a = std::max(a, row[x * 4 + 3]);
-                }
-            }
-            SDL_UnlockSurface(s);
-            SDL_FreeSurface(s);
-        }
         CacheEntry e;
-        e.texture = Texture::FromRGBA(W, H, std::move(px4));
         e.lines = static_cast<int>(lines.size());
+        // Once uploaded, the renderer drops these pixels; they are drawn again
+        // from the lines when needed (a new GL context, a read-back).
+        e.texture = Texture::FromGenerator(W, H, [file, px, synth, hAlign, skip, W, H, lines = std::move(lines)](std::vector<uint8_t>& out) {
+            TTF_Font* font = OpenFont(file, px, synth);
+            return font && DrawLines(font, lines, skip, hAlign, W, H, out);
+        });
         it = cache.emplace(key, std::move(e)).first;
     }
     it->second.lastFrame = Time::frameCount();

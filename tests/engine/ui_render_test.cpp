@@ -6,6 +6,8 @@
 #include "render_test_util.h"
 #include "ui_fixture.h"
 
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 
 using namespace engine;
@@ -108,6 +110,52 @@ TEST(UiRenderStartUp, ScreenLoadedWhileTheDriverLoadsDrawsTheSame) {
     int drawn = 0;
     for (int y = 0; y < after->height; y += 8) drawn += !Near(after->GetPixel(after->width / 2, y), bg);
     EXPECT_GT(drawn, 10);
+}
+
+// A label's pixels are dropped once the driver holds them and drawn again from
+// its string when asked for: read back, they are what was drawn, and in a new
+// context (the old one lost) the texture shows the same picture as a copy of
+// those pixels.
+TEST_F(UiRenderTest, LabelPixelsDroppedOnceUploadedAreDrawnAgainWhenNeeded) {
+    MakeCamera({0, 0, -10}, Color(0.1f, 0.1f, 0.15f, 1));
+    Json label = Node("Label", Json::array({Centered(0, 0, 1000, 300), {{"type", "Text"}, {"text", "Squad 42"}, {"fontSize", 120},
+                                                                          {"horizontalOverflow", "Overflow"}}}));
+    GameObject* root = Load(uitest::CanvasNode("UI", Json::array({label})));
+    ASSERT_NE(root, nullptr);
+    Text* text = root->transform()->Find("Label")->gameObject()->GetComponent<Text>();
+    ASSERT_NE(text, nullptr);
+    auto first = Render();
+    ASSERT_TRUE(first);
+    std::shared_ptr<Texture> tex = text->Rasterize(root->GetComponent<Canvas>()->scaleFactor());
+    ASSERT_TRUE(tex);
+    EXPECT_NE(tex->glHandle, 0u) << "the label was drawn with this texture";
+    EXPECT_TRUE(tex->rgba.empty()) << "uploaded: the driver's copy is the only one";
+    ASSERT_TRUE(tex->EnsurePixels());
+    std::vector<uint8_t> pixels = tex->rgba;
+    int inked = 0;
+    for (size_t i = 3; i < pixels.size(); i += 4) inked += pixels[i] > 128;
+    EXPECT_GT(inked, 200);
+    EXPECT_EQ(Render()->rgba, first->rgba);
+
+    tex->ReleasePixels();
+    EXPECT_TRUE(tex->rgba.empty());
+    eng.reset();   // the context, the fonts and the text cache go
+    eng = std::make_unique<Engine>(Options(width, height, resourceRoot));
+    rs = RenderSystem::Get();
+    ASSERT_TRUE(rs && rs->HasContext());
+    MakeCamera({0, 0, -10}, Color(0.1f, 0.1f, 0.15f, 1));
+    Json image = Node("Image", Json::array({Centered(0, 0, 1000, 300), {{"type", "Image"}}}));
+    GameObject* again = Load(uitest::CanvasNode("UI", Json::array({image})));
+    ASSERT_NE(again, nullptr);
+    Image* img = again->transform()->Find("Image")->gameObject()->GetComponent<Image>();
+    ASSERT_NE(img, nullptr);
+    img->SetSprite(Sprite::FromTexture(tex));
+    auto restored = Render();
+    EXPECT_NE(tex->glHandle, 0u) << "uploaded in the new context";
+    ASSERT_TRUE(tex->EnsurePixels());
+    EXPECT_EQ(tex->rgba, pixels) << "drawn again from the string, the same pixels";
+    img->SetSprite(Sprite::FromTexture(Texture::FromRGBA(tex->width, tex->height, pixels)));
+    EXPECT_EQ(Render()->rgba, restored->rgba);
 }
 
 } // namespace
