@@ -2,7 +2,7 @@
 // 576 x 1244, offscreen (Mesa llvmpipe). Reports the median frame (engine
 // frame + GL finish), the draw calls per frame, and the ratio to a clear-only
 // frame of the same size in the same engine (the city switched off),
-// measured interleaved with the city frames.
+// measured in alternating blocks with the city frames.
 // Then the game itself: level 1 ("Maps/Map0") in play at 576 x 1244, driven
 // up the avenue into the crowd as a player would; frames per second.
 #include <benchmark/benchmark.h>
@@ -29,6 +29,8 @@
 #include "kit/qx_bootstrapper.h"
 
 #include <filesystem>
+
+#include <sys/resource.h>
 
 using namespace engine;
 
@@ -110,29 +112,67 @@ void BM_RenderCity(benchmark::State& state) {
     for (int i = 0; i < 5; ++i) eng.Frame();   // warm up: uploads, shader compiles
     rs->Finish();
 
+    // Wall time of a frame, and the processor time the process spent on it
+    // over all its threads (the rasteriser's included), which the machine's
+    // load moves less.
+    auto cpuNow = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    double cpuMs = 0;
     auto timed = [&] {
+        const double c0 = cpuNow();
         auto t0 = std::chrono::steady_clock::now();
         eng.Frame();
         rs->Finish();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        double d = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        cpuMs = cpuNow() - c0;
+        return d;
     };
-    std::vector<double> ms, clearMs;
-    RenderStats cityStats;
+    // The crowd walks: renderers move every city frame.
     int frame = 0;
-    for (auto _ : state) {
-        // The crowd walks: renderers move every frame.
+    auto walk = [&] {
         for (size_t i = 0; i < crowd.size(); ++i) crowd[i]->Translate({0.02f * ((i + frame) % 3 - 1.f), 0, 0.03f}, true);
-        double d = timed();
-        cityStats = rs->Stats();
-        ms.push_back(d);
-        state.SetIterationTime(d / 1000.0);
-        // The floor: the same engine and frame size with nothing to draw.
-        state.PauseTiming();
-        city->SetActive(false);
-        clearMs.push_back(timed());
-        city->SetActive(true);
-        state.ResumeTiming();
         ++frame;
+    };
+    // Each iteration is a block of city frames and a block of clear-only
+    // frames (the floor: the same engine, context and frame size with the
+    // city switched off), each first in turn, so that the machine's load
+    // hits both alike. Each block starts with a frame that is not timed:
+    // the first frame after the switch pays for it (a clear-only frame right
+    // after a city frame takes two to five times a clear-only frame after
+    // another, as the driver lets go of the city frame's memory), which
+    // neither kind of frame pays in steady running.
+    constexpr int kBlockFrames = 6;
+    std::vector<double> ms, clearMs;
+    double cityCpu = 0, clearCpu = 0;
+    RenderStats cityStats;
+    int iteration = 0;
+    for (auto _ : state) {
+        double cityTotal = 0;
+        const bool cityFirst = iteration++ % 2 == 0;
+        for (int half = 0; half < 2; ++half) {
+            const bool cityOn = (half == 0) == cityFirst;
+            city->SetActive(cityOn);
+            if (cityOn) walk();
+            eng.Frame();
+            rs->Finish();
+            for (int k = 0; k < kBlockFrames; ++k) {
+                if (cityOn) walk();
+                double d = timed();
+                if (cityOn) {
+                    cityStats = rs->Stats();
+                    ms.push_back(d);
+                    cityTotal += d;
+                    cityCpu += cpuMs;
+                } else {
+                    clearMs.push_back(d);
+                    clearCpu += cpuMs;
+                }
+            }
+        }
+        state.SetIterationTime(cityTotal / kBlockFrames / 1000.0);
     }
     const RenderStats& s = cityStats;
     double median = Median(ms), floor = Median(clearMs);
@@ -146,9 +186,11 @@ void BM_RenderCity(benchmark::State& state) {
     state.counters["culled"] = s.culled;
     state.counters["triangles"] = s.triangles;
     state.counters["cpu_issue_ms"] = s.cpuMilliseconds;
+    state.counters["city_cpu_ms"] = ms.empty() ? 0 : cityCpu / ms.size();
+    state.counters["clear_cpu_ms"] = clearMs.empty() ? 0 : clearCpu / clearMs.size();
 }
 
-BENCHMARK(BM_RenderCity)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RenderCity)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Level 1 as a player plays it: Play, up the avenue through the pickups and
 // into the crowd's zone, the units deployed. Every frame is timed (engine

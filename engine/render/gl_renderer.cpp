@@ -405,9 +405,23 @@ private:
     GLsync fence_ = nullptr;
 };
 
-// Opaque draws of one material and mesh are split into runs of at most this
-// many instances, so that the runs can go front to back across materials.
+// Opaque draws of one material and mesh are split into runs, so that the
+// runs can go front to back across materials. A group of up to this many
+// instances is one draw; a larger one spreads over the view and goes in
+// short runs, which keep the order close to nearest first, so that the
+// depth test rejects more hidden pixels before they are shaded.
 constexpr size_t kMaxRunInstances = 64;
+constexpr size_t kLongGroupRun = 16;
+
+// The software rasteriser starts on a frame's pixels only when its draws are
+// flushed to it, and sets the draws up on the thread that issues them. A
+// camera's draws are handed over in two parts, so that its threads shade
+// the first (nearest) half while the rest is set up; a small view goes in
+// one part. More parts gain little on an idle machine and lose on a busy
+// one: each hand-over wakes every thread, and a part is done only when the
+// slowest of them is.
+constexpr size_t kFlushParts = 2;
+constexpr size_t kMinFlushTriangles = 8192;
 
 } // namespace
 
@@ -1024,14 +1038,14 @@ struct GlRenderer::Impl {
         batches.clear();
         for (size_t i = 0; i < items.size();) {
             size_t j = i + 1;
+            size_t run = SIZE_MAX;
             if (!items[i].particles) {
-                const bool opaque = items[i].queue < RenderQueue::Transparent;
                 while (j < items.size() && !items[j].particles && items[j].mesh == items[i].mesh && items[j].subMesh == items[i].subMesh &&
-                       items[j].material == items[i].material && !(opaque && j - i >= kMaxRunInstances))
+                       items[j].material == items[i].material)
                     ++j;
+                if (items[i].queue < RenderQueue::Transparent && j - i > kMaxRunInstances) run = kLongGroupRun;
             }
-            batches.push_back({i, j, 0, items[i].distance});
-            i = j;
+            for (; i < j; i += std::min(run, j - i)) batches.push_back({i, i + std::min(run, j - i), 0, items[i].distance});
         }
         // Opaque runs front to back within their queue, so that the depth test
         // rejects hidden pixels before they are shaded.
@@ -1066,8 +1080,23 @@ struct GlRenderer::Impl {
         return instances.Upload(instanceData.data(), instanceData.size() * sizeof(float), stride);
     }
 
+    // The index range a batch draws; none when its mesh cannot be drawn.
+    const MeshGpu::Range* RangeOf(const Batch& b) {
+        const DrawItem& it = items[b.begin];
+        if (!EnsureMesh(it.mesh)) return nullptr;
+        const auto& subs = it.mesh->gpu.subMeshes;
+        const MeshGpu::Range& r = subs[std::min<size_t>(it.subMesh, subs.size() - 1)];
+        return r.count ? &r : nullptr;
+    }
+
     void DrawBatches(const Camera& cam, const Matrix4& viewProj, size_t instanceBase) {
         const GLsizei stride = kInstanceFloats * sizeof(float);
+        size_t viewTriangles = 0;
+        for (const Batch& b : batches)
+            if (!items[b.begin].particles)
+                if (const MeshGpu::Range* r = RangeOf(b)) viewTriangles += r->count / 3 * (b.end - b.begin);
+        const size_t part = std::max(kMinFlushTriangles, viewTriangles / kFlushParts + 1);
+        size_t sinceFlush = 0;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CW);
@@ -1078,9 +1107,9 @@ struct GlRenderer::Impl {
                 DrawParticles(it.particles, viewProj, cam);
                 continue;
             }
-            if (!EnsureMesh(it.mesh)) continue;
-            const auto& range = it.mesh->gpu.subMeshes[std::min<size_t>(it.subMesh, it.mesh->gpu.subMeshes.size() - 1)];
-            if (range.count == 0) continue;
+            const MeshGpu::Range* r = RangeOf(b);
+            if (!r) continue;
+            const MeshGpu::Range& range = *r;
             if (!UseLit(*it.material)) continue;
             ApplyLitMaterial(*it.material);
             glBindVertexArray(it.mesh->gpu.vao);
@@ -1095,6 +1124,11 @@ struct GlRenderer::Impl {
             ++stats->drawCalls;
             ++stats->batches;
             stats->triangles += static_cast<int>(range.count / 3) * n;
+            sinceFlush += range.count / 3 * (b.end - b.begin);
+            if (sinceFlush >= part) {
+                glFlush();
+                sinceFlush = 0;
+            }
         }
         glBindVertexArray(0);
         glDisable(GL_SCISSOR_TEST);
