@@ -622,6 +622,15 @@ void Impl::ApplyMassProps(BodyRec* b) {
 void Impl::ApplySettings(BodyRec* b) {
     Rigidbody* rb = b->rb;
     BodySettings& s = b->applied;
+    // Settings mostly stay as they were: one pass of compares, nothing to apply.
+    const bool same = b->body && rb->automaticCenterOfMass == s.automaticCom &&
+                      (rb->automaticCenterOfMass || rb->customCenterOfMass_ == s.customCom) && rb->isKinematic == s.isKinematic &&
+                      SaneMass(rb->mass) == s.mass && rb->drag == s.drag && rb->angularDrag == s.angularDrag &&
+                      rb->constraints == s.constraints && rb->useGravity == s.useGravity && gravity == s.gravity;
+    if (same) {
+        s.maxAngularVelocity = rb->maxAngularVelocity;
+        return;
+    }
     if (rb->automaticCenterOfMass != s.automaticCom || (!rb->automaticCenterOfMass && rb->customCenterOfMass_ != s.customCom)) {
         s.automaticCom = rb->automaticCenterOfMass;
         s.customCom = rb->customCenterOfMass_;
@@ -713,7 +722,7 @@ void Impl::SyncTransforms(bool full) {
         ColliderRec* r = colliders[i].get();
         Collider* c = r->collider;
         r->layer = LayerOf(r);
-        if (full && (c->isTrigger != r->trigger || !c->Shape().SameAs(r->desc))) {
+        if (full && (c->isTrigger != r->trigger || !c->ShapeIs(r->desc))) {
             Unassign(r);
             continue;
         }
@@ -771,6 +780,19 @@ void Impl::ApplyMoves() {
 }
 
 void Impl::WriteBack() {
+    // Versions are taken once the body is written, and for a body under
+    // another transform once every body is: a child body carried by its
+    // parent's write must not be mistaken for a teleport. Parents come first,
+    // so nothing written later moves a body at the root or what rides on it.
+    auto stamp = [this](BodyRec* b) {
+        b->syncedVersion = b->object->transform()->Version();
+        for (ColliderRec* r : b->members) r->syncedVersion = r->object->transform()->Version();
+        for (ColliderRec* r : b->followers) {
+            PlaceOwn(r);
+            r->syncedVersion = r->object->transform()->Version();
+        }
+    };
+    carried.clear();
     for (auto& bp : bodies) {
         BodyRec* b = bp.get();
         if (!b->inWorld) continue;
@@ -779,31 +801,21 @@ void Impl::WriteBack() {
             btVector3 w = b->body->getAngularVelocity();
             if (std::isfinite(maxW) && maxW >= 0.f && w.length2() > maxW * maxW) b->body->setAngularVelocity(w * (maxW / w.length()));
         }
-        bool write = !b->kinematic || b->writeBack;
+        const bool write = !b->kinematic || b->writeBack;
         b->writeBack = false;
-        b->wroteThisStep = write;
         if (!write) continue;
-        Pose p = ObjectPoseFromBody(b);
-        if (!Finite(p.p) || !Finite(p.q)) continue;
-        if (b->written && p == b->lastWritten) continue;
         Transform* t = b->object->transform();
-        t->SetPosition(p.p);
-        t->SetRotation(p.q);
-        b->lastWritten = p;
-        b->written = true;
-    }
-    // Versions are taken once every body is written, so that a child body
-    // carried by its parent's write is not mistaken for a teleport.
-    for (auto& bp : bodies) {
-        BodyRec* b = bp.get();
-        if (!b->inWorld || !b->wroteThisStep) continue;
-        b->syncedVersion = b->object->transform()->Version();
-        for (ColliderRec* r : b->members) r->syncedVersion = r->object->transform()->Version();
-        for (ColliderRec* r : b->followers) {
-            PlaceOwn(r);
-            r->syncedVersion = r->object->transform()->Version();
+        Pose p = ObjectPoseFromBody(b);
+        if (Finite(p.p) && Finite(p.q) && !(b->written && p == b->lastWritten)) {
+            t->SetPosition(p.p);
+            t->SetRotation(p.q);
+            b->lastWritten = p;
+            b->written = true;
         }
+        if (t->parent()) carried.push_back(b);
+        else stamp(b);
     }
+    for (BodyRec* b : carried) stamp(b);
 }
 
 // ------------------------------------------------------------------ step
