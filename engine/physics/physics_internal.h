@@ -67,6 +67,8 @@ struct ListenerCache {
     uint8_t count = 0;      // entries below, or kMany: look at every component
     std::array<uint8_t, 6> index{};   // places in the list
     std::array<uint8_t, 6> takes{};   // reports each may take
+    // The components at those places: the same while the version holds.
+    std::array<Component*, 6> component{};
 };
 
 struct ColliderRec {
@@ -87,10 +89,10 @@ struct ColliderRec {
     uint8_t mayTake = 0;
     uint64_t mayTakeAt = ~uint64_t{0};
     uint64_t syncedVersion = 0;
+    ColliderShape desc;    // what the shape was built from
+    Actor ownActor;        // of `own`, which pairs point at
     ListenerCache ownListeners;     // of the collider's object
     ListenerCache bodyListeners;    // of the body's object, when it is another one
-    Actor ownActor;                 // of `own`, which pairs point at
-    ColliderShape desc;    // what the shape was built from
 
     Ref<Collider> ref;
     uint64_t serial = 0;   // registration number: a re-enabled collider is a new partner
@@ -168,6 +170,7 @@ struct ContactRun {
     bool trigger;
     const btPersistentManifold* manifold;   // points left there, as in PairNow
     bool flip;
+    uint64_t key;   // both ids, low 32 bits each: the sort key when ids are that small
 };
 
 // One point of a touching pair, as the lower-id collider `a` sees it.
