@@ -57,6 +57,9 @@ public:
     Bounds bounds() const;
 
     virtual ColliderShape Shape() const = 0;
+    // Whether Shape() would give `d` now. The physics system asks every step;
+    // the common shapes answer from their fields without building one.
+    virtual bool ShapeIs(const ColliderShape& d) const { return Shape().SameAs(d); }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -72,7 +75,11 @@ class BoxCollider : public Collider {
 public:
     Vector3 center{0.f};
     Vector3 size{1.f};
-    ColliderShape Shape() const override;
+    ColliderShape Shape() const final;
+    bool ShapeIs(const ColliderShape& d) const final {
+        return d.kind == ColliderShape::Kind::Box && d.center == center && d.size == size && d.radius == 0.f && d.height == 0.f &&
+               d.direction == 1 && d.meshVersion == 0;
+    }
     static void Reflect(TypeBuilder<BoxCollider>& t);
 };
 
@@ -80,7 +87,11 @@ class SphereCollider : public Collider {
 public:
     Vector3 center{0.f};
     float radius = 0.5f;
-    ColliderShape Shape() const override;
+    ColliderShape Shape() const final;
+    bool ShapeIs(const ColliderShape& d) const final {
+        return d.kind == ColliderShape::Kind::Sphere && d.center == center && d.size == Vector3(0.f) && d.radius == radius &&
+               d.height == 0.f && d.direction == 1 && d.meshVersion == 0;
+    }
     static void Reflect(TypeBuilder<SphereCollider>& t);
 };
 
@@ -90,7 +101,11 @@ public:
     float radius = 0.5f;
     float height = 2.f;   // end to end, caps included
     int direction = 1;    // 0 x, 1 y, 2 z
-    ColliderShape Shape() const override;
+    ColliderShape Shape() const final;
+    bool ShapeIs(const ColliderShape& d) const final {
+        return d.kind == ColliderShape::Kind::Capsule && d.center == center && d.size == Vector3(0.f) && d.radius == radius &&
+               d.height == height && d.direction == direction && d.meshVersion == 0;
+    }
     static void Reflect(TypeBuilder<CapsuleCollider>& t);
 };
 

@@ -67,10 +67,13 @@ struct ListenerCache {
     uint8_t count = 0;      // entries below, or kMany: look at every component
     std::array<uint8_t, 6> index{};   // places in the list
     std::array<uint8_t, 6> takes{};   // reports each may take
+    // The components at those places: the same while the version holds.
+    std::array<Component*, 6> component{};
 };
 
 struct ColliderRec {
-    // What each step reads for every touching pair comes first.
+    // What each step reads for every touching pair and every sync comes
+    // first, in as few cache lines as it takes.
     Collider* collider = nullptr;
     GameObject* object = nullptr;     // the collider's
     uint64_t id = 0;
@@ -79,17 +82,17 @@ struct ColliderRec {
     int layer = 0;             // the object's layer as of the last sync: steps filter pairs by it
     bool trigger = false;
     bool dead = false;   // unregistered during a dispatch; freed when it ends
-    ListenerCache ownListeners;     // of the collider's object
-    ListenerCache bodyListeners;    // of the body's object, when it is another one
+    bool member = false;       // part of the body's own shape
+    bool ownInWorld = false;
     // Reports some component of either object may take, as of a count of
     // GameObject::ComponentListChanges: a hint for which points to collect.
     uint8_t mayTake = 0;
     uint64_t mayTakeAt = ~uint64_t{0};
-    // What every sync reads for every collider.
-    bool member = false;       // part of the body's own shape
-    bool ownInWorld = false;
     uint64_t syncedVersion = 0;
     ColliderShape desc;    // what the shape was built from
+    Actor ownActor;        // of `own`, which pairs point at
+    ListenerCache ownListeners;     // of the collider's object
+    ListenerCache bodyListeners;    // of the body's object, when it is another one
 
     Ref<Collider> ref;
     uint64_t serial = 0;   // registration number: a re-enabled collider is a new partner
@@ -103,7 +106,6 @@ struct ColliderRec {
     std::vector<glm::dvec4> hullPlanes;   // convex mesh faces (outward normal, offset) for exact rays; empty when flat
 
     std::unique_ptr<btCollisionObject> own;   // static or trigger object
-    Actor ownActor;
     btTransform local = btTransform::getIdentity();   // member pose in the body frame
     int childIndex = -1;
     bool warnedConcave = false;
@@ -120,30 +122,31 @@ struct BodySettings {
 };
 
 struct BodyRec {
+    // What every step reads for every body comes first.
     Rigidbody* rb = nullptr;
     GameObject* object = nullptr;     // the body's
-    uint64_t id = 0;
-    int depth = 0;
     std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;
-    btEmptyShape empty;
-    Actor actor;
     bool inWorld = false;
     bool dirty = true;
+    bool kinematic = false;
+    bool hasMovePos = false, hasMoveRot = false, writeBack = false;
+    bool written = false;
+    uint64_t syncedVersion = 0;
+    Vector3 com{0.f};   // centre of mass in the object's frame (unscaled)
+    Vector3 preStepVelocity{0.f};
+    Pose lastWritten;
     std::vector<ColliderRec*> members;    // by child index
     std::vector<ColliderRec*> followers;  // trigger colliders riding on the body
+    Actor actor;
     BodySettings applied;
-    bool kinematic = false;
-    Vector3 com{0.f};   // centre of mass in the object's frame (unscaled)
-    uint64_t syncedVersion = 0;
-    bool hasMovePos = false, hasMoveRot = false, writeBack = false;
+
+    uint64_t id = 0;
+    int depth = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
     Vector3 movePos{0.f};
     Quaternion moveRot{1, 0, 0, 0};
     Vector3 startLinear{0.f}, startAngular{0.f};   // applied when the body is first built
-    Vector3 preStepVelocity{0.f};
-    Pose lastWritten;
-    bool written = false;
-    bool wroteThisStep = false;
     Vector3 inertiaPerKg{0.1f};
 };
 
@@ -167,6 +170,7 @@ struct ContactRun {
     bool trigger;
     const btPersistentManifold* manifold;   // points left there, as in PairNow
     bool flip;
+    uint64_t key;   // both ids, low 32 bits each: the sort key when ids are that small
 };
 
 // One point of a touching pair, as the lower-id collider `a` sees it.
@@ -261,6 +265,7 @@ struct Impl {
         size_t index;   // its place in the object's list when the report began
     };
     std::vector<Listening> scratchListeners;
+    std::vector<BodyRec*> carried;   // bodies under another transform, written this step
     std::vector<std::unique_ptr<ColliderRec>> graveyard;
     Collision scratchCollision;
     bool dispatching = false;

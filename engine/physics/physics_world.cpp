@@ -622,6 +622,15 @@ void Impl::ApplyMassProps(BodyRec* b) {
 void Impl::ApplySettings(BodyRec* b) {
     Rigidbody* rb = b->rb;
     BodySettings& s = b->applied;
+    // Settings mostly stay as they were: one pass of compares, nothing to apply.
+    const bool same = b->body && rb->automaticCenterOfMass == s.automaticCom &&
+                      (rb->automaticCenterOfMass || rb->customCenterOfMass_ == s.customCom) && rb->isKinematic == s.isKinematic &&
+                      SaneMass(rb->mass) == s.mass && rb->drag == s.drag && rb->angularDrag == s.angularDrag &&
+                      rb->constraints == s.constraints && rb->useGravity == s.useGravity && gravity == s.gravity;
+    if (same) {
+        s.maxAngularVelocity = rb->maxAngularVelocity;
+        return;
+    }
     if (rb->automaticCenterOfMass != s.automaticCom || (!rb->automaticCenterOfMass && rb->customCenterOfMass_ != s.customCom)) {
         s.automaticCom = rb->automaticCenterOfMass;
         s.customCom = rb->customCenterOfMass_;
@@ -713,7 +722,7 @@ void Impl::SyncTransforms(bool full) {
         ColliderRec* r = colliders[i].get();
         Collider* c = r->collider;
         r->layer = LayerOf(r);
-        if (full && (c->isTrigger != r->trigger || !c->Shape().SameAs(r->desc))) {
+        if (full && (c->isTrigger != r->trigger || !c->ShapeIs(r->desc))) {
             Unassign(r);
             continue;
         }
@@ -771,6 +780,19 @@ void Impl::ApplyMoves() {
 }
 
 void Impl::WriteBack() {
+    // Versions are taken once the body is written, and for a body under
+    // another transform once every body is: a child body carried by its
+    // parent's write must not be mistaken for a teleport. Parents come first,
+    // so nothing written later moves a body at the root or what rides on it.
+    auto stamp = [this](BodyRec* b) {
+        b->syncedVersion = b->object->transform()->Version();
+        for (ColliderRec* r : b->members) r->syncedVersion = r->object->transform()->Version();
+        for (ColliderRec* r : b->followers) {
+            PlaceOwn(r);
+            r->syncedVersion = r->object->transform()->Version();
+        }
+    };
+    carried.clear();
     for (auto& bp : bodies) {
         BodyRec* b = bp.get();
         if (!b->inWorld) continue;
@@ -779,31 +801,21 @@ void Impl::WriteBack() {
             btVector3 w = b->body->getAngularVelocity();
             if (std::isfinite(maxW) && maxW >= 0.f && w.length2() > maxW * maxW) b->body->setAngularVelocity(w * (maxW / w.length()));
         }
-        bool write = !b->kinematic || b->writeBack;
+        const bool write = !b->kinematic || b->writeBack;
         b->writeBack = false;
-        b->wroteThisStep = write;
         if (!write) continue;
-        Pose p = ObjectPoseFromBody(b);
-        if (!Finite(p.p) || !Finite(p.q)) continue;
-        if (b->written && p == b->lastWritten) continue;
         Transform* t = b->object->transform();
-        t->SetPosition(p.p);
-        t->SetRotation(p.q);
-        b->lastWritten = p;
-        b->written = true;
-    }
-    // Versions are taken once every body is written, so that a child body
-    // carried by its parent's write is not mistaken for a teleport.
-    for (auto& bp : bodies) {
-        BodyRec* b = bp.get();
-        if (!b->inWorld || !b->wroteThisStep) continue;
-        b->syncedVersion = b->object->transform()->Version();
-        for (ColliderRec* r : b->members) r->syncedVersion = r->object->transform()->Version();
-        for (ColliderRec* r : b->followers) {
-            PlaceOwn(r);
-            r->syncedVersion = r->object->transform()->Version();
+        Pose p = ObjectPoseFromBody(b);
+        if (Finite(p.p) && Finite(p.q) && !(b->written && p == b->lastWritten)) {
+            t->SetPosition(p.p);
+            t->SetRotation(p.q);
+            b->lastWritten = p;
+            b->written = true;
         }
+        if (t->parent()) carried.push_back(b);
+        else stamp(b);
     }
+    for (BodyRec* b : carried) stamp(b);
 }
 
 // ------------------------------------------------------------------ step
@@ -850,11 +862,17 @@ void Impl::CollectContacts() {
     contacts.clear();
     now.clear();
     runs.clear();
+    runs.reserve(static_cast<size_t>(dispatcher->getNumManifolds()));
     // Starts a run for the pair unless the last point was of the same pair.
-    auto runFor = [this](ColliderRec* lo, ColliderRec* hi, bool trigger) {
+    bool wide = false;   // ids beyond 32 bits: compare them whole
+    auto keyOf = [&wide](const ColliderRec* lo, const ColliderRec* hi) {
+        wide = wide || (lo->id >> 32) || (hi->id >> 32);
+        return (lo->id << 32) | (hi->id & 0xFFFFFFFFu);
+    };
+    auto runFor = [this, &keyOf](ColliderRec* lo, ColliderRec* hi, bool trigger) {
         if (runs.empty() || runs.back().a != lo || runs.back().b != hi) {
             const uint32_t at = static_cast<uint32_t>(contacts.size());
-            runs.push_back({lo, hi, at, at, trigger, nullptr, false});
+            runs.push_back({lo, hi, at, at, trigger, nullptr, false, keyOf(lo, hi)});
         }
     };
     auto point = [this](const btManifoldPoint& pt, bool flip) {
@@ -890,7 +908,7 @@ void Impl::CollectContacts() {
             // from there when the pair is reported (and copied out first if
             // an object leaves the world during the dispatch).
             const uint32_t at = static_cast<uint32_t>(contacts.size());
-            runs.push_back({lo, hi, at, at, false, m, flip});
+            runs.push_back({lo, hi, at, at, false, m, flip, keyOf(lo, hi)});
             continue;
         }
         for (int j = 0; j < np; ++j) {
@@ -911,14 +929,11 @@ void Impl::CollectContacts() {
     // stable), and the points are not moved unless a pair came in pieces.
     const size_t nr = runs.size();
     runKeys.resize(nr);
-    bool wide = false;   // ids beyond 32 bits: compare them whole
     // Touching pairs mostly stay from step to step, and Bullet keeps their
     // manifolds in place: the same keys in the same order sort the same way.
     bool asBefore = nr == lastRunKeys.size();
     for (size_t k = 0; k < nr; ++k) {
-        const ContactRun& r = runs[k];
-        wide = wide || (r.a->id >> 32) || (r.b->id >> 32);
-        const uint64_t key = (r.a->id << 32) | (r.b->id & 0xFFFFFFFFu);
+        const uint64_t key = runs[k].key;
         runKeys[k] = key;
         asBefore = asBefore && key == lastRunKeys[k];
     }
@@ -1025,6 +1040,7 @@ void Impl::Listeners(ListenerCache& cache, const GameObject* go) {
         if (cache.count == ListenerCache::kMany) continue;
         if (cache.count < cache.index.size() && k < ListenerCache::kMany) {
             cache.index[cache.count] = static_cast<uint8_t>(k);
+            cache.component[cache.count] = list[k].get();
             cache.takes[cache.count++] = takes;
         } else {
             cache.count = ListenerCache::kMany;
@@ -1063,11 +1079,11 @@ uint8_t Impl::Takers(ListenerCache& cache, const GameObject* go, uint8_t reports
         for (uint8_t i = 0; i < cache.count; ++i) {
             uint8_t& takes = cache.takes[i];
             if (takes & asked) {
-                const size_t k = cache.index[i];
-                takes &= list[k]->WantedContacts();
+                Component* c = cache.component[i];
+                takes &= c->WantedContacts();
                 if (takes & asked) {
                     wanted |= takes & asked;
-                    if (out) out->push_back({list[k].get(), k});
+                    if (out) out->push_back({c, cache.index[i]});
                 }
             }
             all |= takes;
@@ -1154,13 +1170,15 @@ void Impl::Deliver(int kind, ColliderRec* ra, ColliderRec* rb, bool trigger, con
             } else if (!firstListens) {
                 continue;
             }
+            // While the list stays as it was, every component found is still there.
+            const uint64_t listed = target->ComponentsVersion();
             for (const Listening& l : scratchListeners) {
                 Component* comp = l.component;
                 if (!Live(self) || !Live(other)) return;
                 // A component destroyed at once by an earlier callback has left
                 // the list and is freed: look it up before touching it.
                 const auto& list = target->Components();
-                if (!(l.index < list.size() && list[l.index].get() == comp) &&
+                if (target->ComponentsVersion() != listed && !(l.index < list.size() && list[l.index].get() == comp) &&
                     std::none_of(list.begin(), list.end(), [comp](const auto& p) { return p.get() == comp; }))
                     continue;
                 if (!comp->WantsContact(report)) continue;
