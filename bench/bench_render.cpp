@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "engine/app/app.h"
@@ -114,20 +115,28 @@ void BM_RenderCity(benchmark::State& state) {
 
     // Wall time of a frame, and the processor time the process spent on it
     // over all its threads (the rasteriser's included), which the machine's
-    // load moves less.
+    // load moves less, and the main thread's alone: the driver sets every
+    // draw up there, so it bounds the frame when the rasteriser has threads
+    // to spare.
     auto cpuNow = [] {
         rusage u{};
         ::getrusage(RUSAGE_SELF, &u);
         return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
     };
-    double cpuMs = 0;
+    double cpuMs = 0, threadMs = 0, cityThreadMs = 0;
+    auto threadNow = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
     auto timed = [&] {
-        const double c0 = cpuNow();
+        const double c0 = cpuNow(), t0Thread = threadNow();
         auto t0 = std::chrono::steady_clock::now();
         eng.Frame();
         rs->Finish();
         double d = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         cpuMs = cpuNow() - c0;
+        threadMs = threadNow() - t0Thread;
         return d;
     };
     // The crowd walks: renderers move every city frame.
@@ -166,6 +175,7 @@ void BM_RenderCity(benchmark::State& state) {
                     ms.push_back(d);
                     cityTotal += d;
                     cityCpu += cpuMs;
+                    cityThreadMs += threadMs;
                 } else {
                     clearMs.push_back(d);
                     clearCpu += cpuMs;
@@ -187,6 +197,7 @@ void BM_RenderCity(benchmark::State& state) {
     state.counters["triangles"] = s.triangles;
     state.counters["cpu_issue_ms"] = s.cpuMilliseconds;
     state.counters["city_cpu_ms"] = ms.empty() ? 0 : cityCpu / ms.size();
+    state.counters["city_main_cpu_ms"] = ms.empty() ? 0 : cityThreadMs / ms.size();
     state.counters["clear_cpu_ms"] = clearMs.empty() ? 0 : clearCpu / clearMs.size();
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libepoxy-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libpng-dev libepoxy-dev
   libgl1-mesa-dri libegl-mesa0 libgles2-mesa libegl1 libosmesa6
   libbullet-dev libopenal-dev libsqlite3-dev libcurl4-openssl-dev
   nlohmann-json3-dev libglm-dev

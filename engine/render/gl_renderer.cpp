@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <unordered_set>
@@ -347,6 +348,8 @@ struct DrawItem {
     Material* material = nullptr;
     int queue = 0;
     float distance = 0;
+    uint8_t lights = 0;                          // the camera's point lights that can reach it, one bit each
+    uint8_t facets = MeshGpu::Facets::kAll;      // the planes of its sub-mesh that may face the camera
 };
 
 // A vertex buffer written every frame. Its storage stays allocated across
@@ -423,6 +426,56 @@ constexpr size_t kLongGroupRun = 16;
 constexpr size_t kFlushParts = 2;
 constexpr size_t kMinFlushTriangles = 8192;
 
+// Facet tables cost one index list per set of planes; past this many
+// triangles a sub-mesh keeps only its own range.
+constexpr size_t kMaxFacetTriangles = 256;
+
+// Fills `f` when the triangles of `tri` (indices into `v`, at `first` in
+// the index buffer) lie on at most Facets::kMaxPlanes planes, appending the
+// index list of every partial set of planes to `idx`; leaves it empty when
+// they do not, or when a triangle has no area and so no side.
+void BuildFacets(const std::vector<Vector3>& v, const std::vector<int>& tri, uint32_t first, MeshGpu::Facets& f, std::vector<uint32_t>& idx) {
+    using Facets = MeshGpu::Facets;
+    f.planeCount = 0;
+    const size_t triangles = tri.size() / 3;
+    if (triangles == 0 || triangles > kMaxFacetTriangles) return;
+    float extent = 0;
+    for (int i : tri) extent = std::max({extent, std::abs(v[i].x), std::abs(v[i].y), std::abs(v[i].z)});
+    const float distanceTolerance = 1e-5f * std::max(extent, 1e-6f);
+    std::vector<uint8_t> planeOf(triangles);
+    int count = 0;
+    for (size_t t = 0; t < triangles; ++t) {
+        const Vector3 &a = v[tri[t * 3]], &b = v[tri[t * 3 + 1]], &c = v[tri[t * 3 + 2]];
+        // Clockwise seen from the front, in this left-handed space: the
+        // cross product points to the front.
+        Vector3 n = glm::cross(b - a, c - a);
+        float len = glm::length(n);
+        if (!(len > 1e-12f * std::max(extent * extent, 1e-12f))) return;
+        n /= len;
+        int p = 0;
+        while (p < count && !(glm::dot(f.normal[p], n) > 1 - 1e-6f && std::abs(glm::dot(f.normal[p], a - f.point[p])) <= distanceTolerance)) ++p;
+        if (p == count) {
+            if (count == Facets::kMaxPlanes) return;
+            f.normal[p] = n;
+            f.point[p] = a;
+            ++count;
+        }
+        planeOf[t] = static_cast<uint8_t>(p);
+    }
+    const unsigned all = (1u << count) - 1;
+    for (unsigned mask = 0; mask < (1u << Facets::kMaxPlanes); ++mask) f.byMask[mask] = {};
+    f.byMask[all] = {first, static_cast<uint32_t>(tri.size())};
+    for (unsigned mask = 1; mask < all; ++mask) {
+        MeshGpu::Range& r = f.byMask[mask];
+        r.first = static_cast<uint32_t>(idx.size());
+        for (size_t t = 0; t < triangles; ++t)
+            if (mask >> planeOf[t] & 1)
+                for (int k = 0; k < 3; ++k) idx.push_back(static_cast<uint32_t>(tri[t * 3 + k]));
+        r.count = static_cast<uint32_t>(idx.size()) - r.first;
+    }
+    f.planeCount = count;
+}
+
 } // namespace
 
 struct GlRenderer::Impl {
@@ -444,7 +497,9 @@ struct GlRenderer::Impl {
     };
     std::vector<Batch> batches;
     std::vector<float> overlayVertices;
+    bool baseInstance = false;   // draws can start at an instance (GL 4.2)
     std::vector<Light*> dirLights, pointLights;
+    std::vector<std::pair<const Material*, int>> cullModes;   // this camera's materials' cull modes
     const Material* boundMaterial = nullptr;
     RenderStats* stats = nullptr;
     uint64_t frame = 0;   // frames rendered by this context
@@ -457,6 +512,7 @@ struct GlRenderer::Impl {
         GLuint id = 0;
         LitUniforms u{};
         uint64_t cameraSerial = 0;   // the camera whose uniforms it holds
+        uint8_t lights = 0;          // and which of its point lights
     };
     std::unordered_map<uint32_t, LitProgram> litPrograms;
     LitProgram* currentLit = nullptr;
@@ -495,7 +551,7 @@ struct GlRenderer::Impl {
         return &lp;
     }
 
-    uint32_t KeyOf(const Material& m) const {
+    uint32_t KeyOf(const Material& m, int pointCount) const {
         uint32_t k = 0;
         if (m.mainTexture) k |= LitKey::Texture;
         if (m.vertexColors) k |= LitKey::VertexColors;
@@ -503,31 +559,46 @@ struct GlRenderer::Impl {
         if (m.alphaTest()) k |= LitKey::AlphaTest;
         if (m.unlit) return k | LitKey::Unlit | (camera.fog.enabled ? LitKey::Fog : 0);
         if (camera.fog.enabled) k |= LitKey::Fog;
-        return k | static_cast<uint32_t>(camera.dirCount) << LitKey::DirShift | static_cast<uint32_t>(camera.pointCount) << LitKey::PointShift;
+        return k | static_cast<uint32_t>(camera.dirCount) << LitKey::DirShift | static_cast<uint32_t>(pointCount) << LitKey::PointShift;
     }
 
-    // Binds the material's variant with the camera's uniforms; false when it cannot be built.
-    bool UseLit(const Material& m) {
-        LitProgram* p = Lit(KeyOf(m));
+    // Binds the material's variant for the point lights in `lights` (bits
+    // over the camera's) with the camera's uniforms; false when it cannot be built.
+    bool UseLit(const Material& m, uint8_t lights) {
+        if (m.unlit) lights = 0;
+        const int pointCount = std::popcount(lights);
+        LitProgram* p = Lit(KeyOf(m, pointCount));
         if (!p) return false;
         if (p != currentLit) {
             glUseProgram(p->id);
             currentLit = p;
             boundMaterial = nullptr;
         }
-        if (p->cameraSerial == camera.serial) return true;
-        p->cameraSerial = camera.serial;
+        if (p->cameraSerial == camera.serial && p->lights == lights) return true;
         const LitUniforms& u = p->u;
         const CameraUniforms& c = camera;
+        if (pointCount > 0 && (p->cameraSerial != camera.serial || p->lights != lights)) {
+            // In the camera's order, so that each pixel sums its lights as it
+            // would with all of them (the others add exactly nothing there).
+            float pos[kMaxPointLights * 4], color[kMaxPointLights * 3];
+            int n = 0;
+            for (int i = 0; i < c.pointCount; ++i) {
+                if (!(lights >> i & 1)) continue;
+                std::memcpy(pos + n * 4, c.pointPos + i * 4, 4 * sizeof(float));
+                std::memcpy(color + n * 3, c.pointColor + i * 3, 3 * sizeof(float));
+                ++n;
+            }
+            glUniform4fv(u.pointPos, n, pos);
+            glUniform3fv(u.pointColor, n, color);
+        }
+        p->lights = lights;
+        if (p->cameraSerial == camera.serial) return true;
+        p->cameraSerial = camera.serial;
         glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &c.viewProj[0][0]);
         glUniform3f(u.ambient, c.ambient.r, c.ambient.g, c.ambient.b);
         if (c.dirCount > 0) {
             glUniform3fv(u.dirDir, c.dirCount, c.dirDir);
             glUniform3fv(u.dirColor, c.dirCount, c.dirColor);
-        }
-        if (c.pointCount > 0) {
-            glUniform4fv(u.pointPos, c.pointCount, c.pointPos);
-            glUniform3fv(u.pointColor, c.pointCount, c.pointColor);
         }
         float span = std::max(c.fog.end - c.fog.start, 1e-3f);
         glUniform3f(u.fog, c.fog.start, 1.f / span, 0);
@@ -537,6 +608,7 @@ struct GlRenderer::Impl {
     }
 
     bool Init() {
+        baseInstance = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
         // The plainest variant proves the source compiles; the others come on first use.
         if (!Lit(1u << LitKey::DirShift)) return false;
         flatProgram = Link(kFlatVS, kFlatFS);
@@ -748,6 +820,7 @@ struct GlRenderer::Impl {
             r.count = static_cast<uint32_t>(idx.size()) - r.first;
             g.subMeshes.push_back(r);
         }
+        g.facets.assign(g.subMeshes.size(), {});
         if (!ok) {
             // Vertices shrank below what the triangles use: draw nothing
             // until the arrays agree again.
@@ -755,6 +828,8 @@ struct GlRenderer::Impl {
                 Log::Warning("Renderer: mesh '" + m->name + "' has triangles outside its vertices; not drawn");
             idx.clear();
             for (auto& r : g.subMeshes) r = {};
+        } else {
+            for (size_t s = 0; s < g.subMeshes.size(); ++s) BuildFacets(v, m->triangles(static_cast<int>(s)), g.subMeshes[s].first, g.facets[s], idx);
         }
         glBindVertexArray(0);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -848,12 +923,22 @@ struct GlRenderer::Impl {
         for (Renderer* r : LiveList<Renderer>::Items()) {
             Mesh* m = r->RenderMesh();
             if (!m || m->vertexCount() == 0 || m->triangleCount() == 0) continue;
+            Renderer::WorldCache& c = r->worldCache;
+            const uint64_t version = r->transform()->Version();
+            if (c.mesh != m || c.transformVersion != version || c.meshVersion != m->version()) {
+                c.mesh = m;
+                c.transformVersion = version;
+                c.meshVersion = m->version();
+                c.model = r->transform()->localToWorldMatrix();
+                c.normal = glm::transpose(glm::inverse(glm::mat3(c.model)));
+                c.bounds = m->bounds().Transformed(c.model);
+            }
             FrameObject o;
             o.renderer = r;
             o.mesh = m;
-            o.model = r->transform()->localToWorldMatrix();
-            o.normal = glm::transpose(glm::inverse(glm::mat3(o.model)));
-            o.bounds = m->bounds().Transformed(o.model);
+            o.model = c.model;
+            o.normal = c.normal;
+            o.bounds = c.bounds;
             o.layer = r->gameObject()->layer & 31;
             objects.push_back(o);
         }
@@ -933,13 +1018,13 @@ struct GlRenderer::Impl {
         ClearView(cam);
         Matrix4 viewProj = cam.projectionMatrix() * cam.worldToCameraMatrix();
         Frustum frustum(viewProj);
+        camera.serial = ++cameraSerial;
+        camera.viewProj = viewProj;
+        CollectLights(cam, frustum, fs);
         CollectItems(cam, frustum);
         SortItems();
         BatchItems();
         const size_t instanceBase = UploadInstances();
-        camera.serial = ++cameraSerial;
-        camera.viewProj = viewProj;
-        CollectLights(cam, frustum, fs);
         DrawBatches(cam, viewProj, instanceBase);
     }
 
@@ -979,7 +1064,13 @@ struct GlRenderer::Impl {
     // sub-mesh, with its material's queue and its distance.
     void CollectItems(const Camera& cam, const Frustum& frustum) {
         Vector3 camPos = cam.transform()->position();
+        const Vector3 towardsOrthographicCamera = -cam.transform()->forward();
+        // Pixels a unit covers at unit distance (or at any, looking orthographically).
+        const float halfHeight = cam.pixelRect().w * 0.5f;
+        const float pixelsPerUnit = cam.orthographic ? halfHeight / std::max(cam.orthographicSize, 1e-6f)
+                                                     : halfHeight / std::tan(glm::radians(std::clamp(cam.fieldOfView, 1e-3f, 179.f)) * 0.5f);
         items.clear();
+        cullModes.clear();
         for (const FrameObject& o : objects) {
             if (!(cam.cullingMask & (1 << o.layer))) continue;
             if (!frustum.Visible(o.bounds)) {
@@ -988,18 +1079,39 @@ struct GlRenderer::Impl {
             }
             ++stats->objects;
             const auto& mats = o.renderer->sharedMaterials;
-            int subs = std::max(1, o.mesh->subMeshCount());
             float dist = glm::dot(o.bounds.center - camPos, o.bounds.center - camPos);
+            Mesh* mesh = o.mesh;
+            if (mesh->coarser) {
+                const float radius = glm::length(o.bounds.extents);
+                const float depth = std::sqrt(dist);
+                if (cam.orthographic || depth > radius) {
+                    const float pixels = radius * pixelsPerUnit / (cam.orthographic ? 1.f : depth);
+                    while (mesh->coarser && pixels < mesh->coarserBelowPixels) mesh = mesh->coarser.get();
+                }
+            }
+            int subs = std::max(1, mesh->subMeshCount());
+            const uint8_t lights = LightsReaching(o.bounds);
+            // A mirroring matrix turns the winding, and with it which side the driver culls.
+            const bool facesKnown = glm::determinant(glm::mat3(o.model)) > 0 && EnsureMesh(mesh);
             for (int s = 0; s < subs; ++s) {
                 Material* m = mats.empty() ? defaultMaterial.get() : mats[std::min<size_t>(s, mats.size() - 1)].get();
                 if (!m) m = defaultMaterial.get();
                 DrawItem it;
                 it.object = &o;
-                it.mesh = o.mesh;
+                it.mesh = mesh;
                 it.subMesh = s;
                 it.material = m;
                 it.queue = m->renderQueue();
                 it.distance = dist;
+                it.lights = m->unlit ? 0 : lights;
+                if (facesKnown && static_cast<size_t>(s) < mesh->gpu.facets.size() && CullsBackFaces(m)) {
+                    const MeshGpu::Facets& f = mesh->gpu.facets[s];
+                    if (f.planeCount > 0) {
+                        it.facets = FacingPlanes(f, o, camPos, cam.orthographic ? &towardsOrthographicCamera : nullptr);
+                        if (it.facets == 0) continue;   // every face turned away
+                        if (it.facets == (1u << f.planeCount) - 1) it.facets = MeshGpu::Facets::kAll;
+                    }
+                }
                 items.push_back(it);
             }
         }
@@ -1017,6 +1129,55 @@ struct GlRenderer::Impl {
         }
     }
 
+    // The camera's point lights for an object in `b`: all of them (bits over
+    // the camera's) if any reaches into it, else none, since a light out of
+    // range adds exactly nothing to its pixels. All rather than just those
+    // that reach, so that objects near lights still batch together. A small
+    // margin keeps a light whose range ends at the bounds, against rounding.
+    uint8_t LightsReaching(const Bounds& b) const {
+        const uint8_t all = static_cast<uint8_t>((1u << camera.pointCount) - 1);
+        const Vector3 lo = b.min(), hi = b.max();
+        for (int i = 0; i < camera.pointCount; ++i) {
+            const Vector3 p(camera.pointPos[i * 4], camera.pointPos[i * 4 + 1], camera.pointPos[i * 4 + 2]);
+            const float range = 1.f / camera.pointPos[i * 4 + 3];
+            const Vector3 gap = glm::max(lo - p, glm::max(p - hi, Vector3(0.f)));
+            const float reach = range * 1.001f + 1e-4f;
+            if (glm::dot(gap, gap) <= reach * reach) return all;
+        }
+        return 0;
+    }
+
+    bool CullsBackFaces(const Material* m) {
+        for (const auto& [mat, mode] : cullModes)
+            if (mat == m) return mode == 2;
+        const int mode = m->cullMode();
+        cullModes.emplace_back(m, mode);
+        return mode == 2;
+    }
+
+    // Bits over the facet planes that may face the camera (at `camPos`, or
+    // along `towardsCamera` for an orthographic one), worked out in the
+    // mesh's own space: a plane's side is the same there as in the world.
+    // A plane counts as turned away only when the camera sits behind it by a
+    // clear angle (about two degrees, more under uneven scale), so that
+    // the driver, after its rounding, would have culled all of it anyway.
+    static uint8_t FacingPlanes(const MeshGpu::Facets& f, const FrameObject& o, const Vector3& camPos, const Vector3* towardsCamera) {
+        // The model's inverse is the transpose of the normal matrix, so that
+        // world offsets come back as `toLocal * offset`.
+        const glm::mat3 toLocal = glm::transpose(o.normal);
+        const glm::mat3 linear(o.model);
+        // How far a length can stretch between the spaces, both ways.
+        auto norm = [](const glm::mat3& m) { return std::sqrt(glm::dot(m[0], m[0]) + glm::dot(m[1], m[1]) + glm::dot(m[2], m[2])); };
+        const float margin = 0.01f * norm(o.normal) * norm(linear);
+        const Vector3 eye = towardsCamera ? toLocal * *towardsCamera : toLocal * (camPos - Vector3(o.model[3]));
+        uint8_t bits = 0;
+        for (int i = 0; i < f.planeCount; ++i) {
+            const Vector3 to = towardsCamera ? eye : eye - f.point[i];
+            if (glm::dot(f.normal[i], to) >= -margin * glm::length(to)) bits |= static_cast<uint8_t>(1u << i);
+        }
+        return bits;
+    }
+
     // Opaque queues: grouped by material and mesh (for instancing), near to
     // far inside a group. Transparent queues: far to near.
     void SortItems() {
@@ -1029,6 +1190,8 @@ struct GlRenderer::Impl {
             if (a.material != b.material) return a.material < b.material;
             if (a.mesh != b.mesh) return a.mesh < b.mesh;
             if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+            if (a.lights != b.lights) return a.lights < b.lights;
+            if (a.facets != b.facets) return a.facets < b.facets;
             return a.distance < b.distance;
         });
     }
@@ -1041,7 +1204,7 @@ struct GlRenderer::Impl {
             size_t run = SIZE_MAX;
             if (!items[i].particles) {
                 while (j < items.size() && !items[j].particles && items[j].mesh == items[i].mesh && items[j].subMesh == items[i].subMesh &&
-                       items[j].material == items[i].material)
+                       items[j].material == items[i].material && items[j].lights == items[i].lights && items[j].facets == items[i].facets)
                     ++j;
                 if (items[i].queue < RenderQueue::Transparent && j - i > kMaxRunInstances) run = kLongGroupRun;
             }
@@ -1085,7 +1248,10 @@ struct GlRenderer::Impl {
         const DrawItem& it = items[b.begin];
         if (!EnsureMesh(it.mesh)) return nullptr;
         const auto& subs = it.mesh->gpu.subMeshes;
-        const MeshGpu::Range& r = subs[std::min<size_t>(it.subMesh, subs.size() - 1)];
+        const size_t s = std::min<size_t>(it.subMesh, subs.size() - 1);
+        const MeshGpu::Range& r = it.facets != MeshGpu::Facets::kAll && s < it.mesh->gpu.facets.size() && it.mesh->gpu.facets[s].planeCount > 0
+                                      ? it.mesh->gpu.facets[s].byMask[it.facets]
+                                      : subs[s];
         return r.count ? &r : nullptr;
     }
 
@@ -1110,17 +1276,28 @@ struct GlRenderer::Impl {
             const MeshGpu::Range* r = RangeOf(b);
             if (!r) continue;
             const MeshGpu::Range& range = *r;
-            if (!UseLit(*it.material)) continue;
+            if (!UseLit(*it.material, it.lights)) continue;
             ApplyLitMaterial(*it.material);
-            glBindVertexArray(it.mesh->gpu.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instances.id());
-            const size_t base = instanceBase + b.firstInstance * stride;
-            for (int c = 0; c < 4; ++c)
-                glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
-            for (int c = 0; c < 3; ++c)
-                glVertexAttribPointer(8 + c, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+            MeshGpu& g = it.mesh->gpu;
+            glBindVertexArray(g.vao);
+            // With a base instance, a mesh's instance attributes are pointed
+            // at the frame's instance data once, not for every draw: the
+            // driver sets up its vertex fetch again whenever they move.
+            const size_t base = instanceBase + (baseInstance ? 0 : b.firstInstance * stride);
+            if (g.instanceOffset != base) {
+                glBindBuffer(GL_ARRAY_BUFFER, instances.id());
+                for (int c = 0; c < 4; ++c)
+                    glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+                for (int c = 0; c < 3; ++c)
+                    glVertexAttribPointer(8 + c, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+                g.instanceOffset = base;
+            }
             GLsizei n = static_cast<GLsizei>(b.end - b.begin);
-            glDrawElementsInstanced(GL_TRIANGLES, range.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(range.first * sizeof(uint32_t)), n);
+            const void* indices = reinterpret_cast<void*>(range.first * sizeof(uint32_t));
+            if (baseInstance)
+                glDrawElementsInstancedBaseInstance(GL_TRIANGLES, range.count, GL_UNSIGNED_INT, indices, n, static_cast<GLuint>(b.firstInstance));
+            else
+                glDrawElementsInstanced(GL_TRIANGLES, range.count, GL_UNSIGNED_INT, indices, n);
             ++stats->drawCalls;
             ++stats->batches;
             stats->triangles += static_cast<int>(range.count / 3) * n;

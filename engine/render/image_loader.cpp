@@ -3,6 +3,7 @@
 // [left, bottom, right, top] in pixels.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,70 @@
 
 namespace engine {
 
-bool DecodeImageFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& px, std::string* error) {
+namespace {
+
+// True for an 8-bit RGB or RGBA PNG file whose chunks before the pixels ask
+// for nothing beyond plain sRGB values: no gamma other than sRGB's, no
+// colour profile or end points, no transparent colour.
+bool IsPlainPng(std::FILE* f) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    uint8_t head[33];
+    if (std::fread(head, 1, sizeof head, f) != sizeof head || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    const uint8_t depth = head[24], colourType = head[25];
+    if (depth != 8 || (colourType != 2 && colourType != 6)) return false;
+    auto be32 = [](const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; };
+    for (int chunks = 0; chunks < 256; ++chunks) {
+        uint8_t c[8];
+        if (std::fread(c, 1, sizeof c, f) != sizeof c) return false;
+        const uint32_t length = be32(c);
+        if (length > (1u << 30)) return false;
+        if (std::memcmp(c + 4, "IDAT", 4) == 0) return true;
+        if (std::memcmp(c + 4, "tRNS", 4) == 0 || std::memcmp(c + 4, "iCCP", 4) == 0 || std::memcmp(c + 4, "cHRM", 4) == 0) return false;
+        if (std::memcmp(c + 4, "gAMA", 4) == 0) {
+            uint8_t g[4];
+            if (length != 4 || std::fread(g, 1, 4, f) != 4 || be32(g) != 45455) return false;
+            if (std::fseek(f, 4, SEEK_CUR) != 0) return false;
+            continue;
+        }
+        if (std::fseek(f, static_cast<long>(length) + 4, SEEK_CUR) != 0) return false;
+    }
+    return false;
+}
+
+// Plain PNG files (every image the game ships) decode with libpng straight
+// into the pixel rows: no SDL surface and no converted copy sit beside the
+// pixels while they decode. False for any other file (grey, palette, 16-bit,
+// gamma, a transparent colour, a broken file): those go through SDL_image
+// as before, which also reports the failures.
+bool DecodePngDirect(const std::string& file, int& w, int& h, std::vector<uint8_t>& px) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    const bool plain = IsPlainPng(f);
+    std::fclose(f);
+    if (!plain) return false;
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, file.c_str())) return false;
+    if (img.width == 0 || img.height == 0 || img.width > 16384 || img.height > 16384) {
+        png_image_free(&img);
+        return false;
+    }
+    img.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> out(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, out.data(), 0, nullptr)) {
+        png_image_free(&img);
+        return false;
+    }
+    w = static_cast<int>(img.width);
+    h = static_cast<int>(img.height);
+    px = std::move(out);
+    return true;
+}
+
+// What every other file takes.
+bool DecodeImageFileWithSdl(const std::string& file, int& w, int& h, std::vector<uint8_t>& px, std::string* error) {
     auto fail = [&](const char* why) {
         std::string line = "Image " + file + ": " + why;
         if (error) *error = line;
@@ -34,6 +98,13 @@ bool DecodeImageFile(const std::string& file, int& w, int& h, std::vector<uint8_
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
+}
+
+} // namespace
+
+bool DecodeImageFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& px, std::string* error) {
+    if (DecodePngDirect(file, w, h, px)) return true;
+    return DecodeImageFileWithSdl(file, w, h, px, error);
 }
 
 void PrepareImageDecoding() {

@@ -213,8 +213,7 @@ void Revolve(Builder& b, const std::vector<Vector2>& profile, const std::vector<
     }
 }
 
-std::shared_ptr<Mesh> MakeSphere() {
-    const int rings = 10, segments = 16;
+std::shared_ptr<Mesh> MakeSphere(int rings = 10, int segments = 16) {
     std::vector<Vector2> prof, nor;
     for (int r = 0; r <= rings; ++r) {
         float phi = -kPi / 2 + kPi * r / rings;
@@ -227,9 +226,8 @@ std::shared_ptr<Mesh> MakeSphere() {
     return b.Finish("Sphere");
 }
 
-std::shared_ptr<Mesh> MakeCapsule() {
+std::shared_ptr<Mesh> MakeCapsule(int cap = 4, int segments = 12) {
     // Height 2, radius 0.5 along Y: hemispheres centred at +-0.5.
-    const int cap = 4, segments = 12;
     std::vector<Vector2> prof, nor;
     for (int r = 0; r <= cap; ++r) {
         float phi = -kPi / 2 + (kPi / 2) * r / cap;
@@ -257,8 +255,7 @@ void AddDisc(Builder& b, float y, const Vector3& normal, int segments) {
     for (int s = 0; s < segments; ++s) b.Tri(c, first + s, first + s + 1, normal);
 }
 
-std::shared_ptr<Mesh> MakeCylinder() {
-    const int segments = 20;
+std::shared_ptr<Mesh> MakeCylinder(int segments = 20) {
     Builder b;
     Revolve(b, {{0.5f, -1.f}, {0.5f, 1.f}}, {{1, 0}, {1, 0}}, segments, 0, 1);
     AddDisc(b, 1.f, {0, 1, 0}, segments);
@@ -302,10 +299,38 @@ std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type) {
     return MakeBox();
 }
 
+namespace {
+
+// The round primitives' plainer forms, each with the on-screen radius (in
+// pixels, of the bounds' sphere) below which it may stand in for the one
+// before it: where its outline strays from the true curve by under about a
+// pixel (1 - cos(half the angle between neighbouring edges), times the radius).
+void AddCoarser(Mesh& m, PrimitiveType type) {
+    struct Level { std::shared_ptr<Mesh> mesh; float belowPixels; };
+    std::vector<Level> levels;
+    switch (type) {
+        case PrimitiveType::Sphere: levels = {{MakeSphere(6, 10), 20.f}, {MakeSphere(4, 6), 7.5f}}; break;
+        case PrimitiveType::Capsule: levels = {{MakeCapsule(2, 8), 13.f}, {MakeCapsule(1, 6), 3.4f}}; break;
+        case PrimitiveType::Cylinder: levels = {{MakeCylinder(10), 20.f}, {MakeCylinder(6), 7.5f}}; break;
+        default: return;
+    }
+    Mesh* at = &m;
+    for (auto& l : levels) {
+        at->coarser = l.mesh;
+        at->coarserBelowPixels = l.belowPixels;
+        at = l.mesh.get();
+    }
+}
+
+} // namespace
+
 std::shared_ptr<Mesh> Mesh::SharedPrimitive(PrimitiveType type) {
     static std::map<PrimitiveType, std::shared_ptr<Mesh>> cache;
     auto& m = cache[type];
-    if (!m) m = CreatePrimitive(type);
+    if (!m) {
+        m = CreatePrimitive(type);
+        AddCoarser(*m, type);
+    }
     return m;
 }
 

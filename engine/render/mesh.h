@@ -27,8 +27,22 @@ struct MeshGpu {
     uint64_t generation = 0;
     uint64_t uploadedVersion = 0;
     bool valid = false;   // last upload found the arrays consistent
+    size_t instanceOffset = SIZE_MAX;   // where the vertex array's instance attributes point
     struct Range { uint32_t first = 0, count = 0; };
     std::vector<Range> subMeshes;
+    // A small sub-mesh whose triangles lie on a few planes (a box's six
+    // faces): each plane in the mesh's space, and for every set of planes the
+    // index range of just their triangles, in their first order, so that
+    // faces turned away from the camera need not be sent to the driver.
+    struct Facets {
+        static constexpr int kMaxPlanes = 6;
+        static constexpr uint8_t kAll = 0xff;   // every plane: the sub-mesh's own range
+        int planeCount = 0;                      // 0: not made of few planes
+        Vector3 normal[kMaxPlanes];              // towards the side the triangles face
+        Vector3 point[kMaxPlanes];               // one point on the plane
+        Range byMask[1 << kMaxPlanes];
+    };
+    std::vector<Facets> facets;   // one per sub-mesh
 };
 
 class Mesh : public Asset {
@@ -77,8 +91,15 @@ public:
     void MarkModified() { ++version_; }
 
     static std::shared_ptr<Mesh> CreatePrimitive(PrimitiveType type);
-    // Shared, read-only instances of the primitives (do not modify).
+    // Shared, read-only instances of the primitives (do not modify). The
+    // round ones come with plainer forms for when they are drawn small.
     static std::shared_ptr<Mesh> SharedPrimitive(PrimitiveType type);
+
+    // A plainer stand-in the renderer draws instead when the mesh's bounds
+    // cover a sphere of under `coarserBelowPixels` pixels' radius on screen.
+    // Copies do not keep it: their arrays may change.
+    std::shared_ptr<Mesh> coarser;
+    float coarserBelowPixels = 0;
 
     mutable MeshGpu gpu;
 

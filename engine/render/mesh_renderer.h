@@ -72,6 +72,17 @@ public:
     void OnDisable() override;
     ~Renderer() override;
 
+    // What the renderer last worked out for drawing this one: kept while its
+    // transform and mesh stand still, as most of a scene does.
+    struct WorldCache {
+        uint64_t transformVersion = 0, meshVersion = 0;
+        const Mesh* mesh = nullptr;
+        Matrix4 model{1.f};
+        glm::mat3 normal{1.f};
+        Bounds bounds;
+    };
+    WorldCache worldCache;
+
 private:
     std::vector<bool> own_;
 };

@@ -3,6 +3,7 @@
 #include <SDL2/SDL_thread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -23,32 +24,61 @@ std::vector<OverlayEntry>& Entries() { static std::vector<OverlayEntry> v; retur
 int g_nextOverlay = 1;
 }
 
+struct Texture::PendingDecode {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, ok = false;
+    bool dropped = false;   // decoded, not asked for in time, and given back
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    std::string error;
+    std::chrono::steady_clock::time_point doneAt;
+};
+
 namespace {
 
 // A few threads that decode image files ahead of their first draw. They are
 // SDL's threads, not std::thread: a failed decode leaves its reason in SDL's
 // per-thread error text, which SDL frees only when a thread it made ends.
+// Pixels decoded ahead for an image that is then not drawn (enabled but
+// hidden) would otherwise stay as long as the texture lives: those not asked
+// for within a couple of seconds are given back, and decoded again if they
+// ever are.
 class DecodePool {
 public:
+    using Job = Texture::PendingDecode;
+
     static DecodePool& Get() {
         static DecodePool pool;
         return pool;
     }
-    void Post(std::function<void()> job) {
-        {
-            std::lock_guard<std::mutex> l(m_);
-            if (threads_.empty()) {
-                unsigned n = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 3u);
-                for (unsigned i = 0; i < n; ++i)
-                    if (SDL_Thread* t = SDL_CreateThread(&DecodePool::Entry, "image decoder", this)) threads_.push_back(t);
-            }
-            if (!threads_.empty()) {
-                jobs_.push_back(std::move(job));
-                cv_.notify_one();
-                return;
-            }
+    // False when no thread could be made.
+    bool Post(std::shared_ptr<Job> job, std::string file) {
+        std::lock_guard<std::mutex> l(m_);
+        if (threads_.empty()) {
+            unsigned n = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 3u);
+            for (unsigned i = 0; i < n; ++i)
+                if (SDL_Thread* t = SDL_CreateThread(&DecodePool::Entry, "image decoder", this)) threads_.push_back(t);
         }
-        job();   // no thread could be made: decoded here and now
+        if (threads_.empty()) return false;
+        jobs_.push_back({std::move(job), std::move(file)});
+        cv_.notify_one();
+        return true;
+    }
+    void SetKeepTime(std::chrono::milliseconds keep) {
+        std::lock_guard<std::mutex> l(m_);
+        keep_ = std::max(keep, std::chrono::milliseconds(1));
+        cv_.notify_all();
+    }
+    size_t HeldBytes() {
+        std::lock_guard<std::mutex> l(m_);
+        size_t bytes = 0;
+        for (auto& w : decoded_)
+            if (auto job = w.lock()) {
+                std::lock_guard<std::mutex> jl(job->m);
+                bytes += job->px.size();
+            }
+        return bytes;
     }
     ~DecodePool() {
         {
@@ -60,40 +90,80 @@ public:
     }
 
 private:
+    struct Queued {
+        std::shared_ptr<Job> job;
+        std::string file;
+    };
     static int Entry(void* self) {
         static_cast<DecodePool*>(self)->Run();
         return 0;
     }
     void Run() {
         for (;;) {
-            std::function<void()> job;
+            Queued q;
             {
                 std::unique_lock<std::mutex> l(m_);
-                cv_.wait(l, [this] { return stop_ || !jobs_.empty(); });
+                // Idle threads wake now and then to give back what nobody asked for.
+                while (!stop_ && jobs_.empty())
+                    if (cv_.wait_for(l, keep_) == std::cv_status::timeout) GiveBackUnclaimed();
                 if (jobs_.empty()) return;
-                job = std::move(jobs_.front());
+                q = std::move(jobs_.front());
                 jobs_.pop_front();
+                GiveBackUnclaimed();
             }
-            job();
+            Decode(*q.job, q.file);
+            std::lock_guard<std::mutex> l(m_);
+            decoded_.push_back(q.job);
+        }
+    }
+    static void Decode(Job& job, const std::string& file) {
+        std::string error;
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        bool ok = DecodeImageFile(file, w, h, px, &error);
+        std::lock_guard<std::mutex> l(job.m);
+        job.ok = ok;
+        job.w = w;
+        job.h = h;
+        job.px = std::move(px);
+        job.error = std::move(error);
+        job.done = true;
+        job.doneAt = std::chrono::steady_clock::now();
+        job.cv.notify_all();
+    }
+    // With m_ held: gives back the pixels of decodes finished a while ago and
+    // not taken; forgets those taken, failed, or whose texture is gone.
+    void GiveBackUnclaimed() {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = decoded_.begin(); it != decoded_.end();) {
+            std::shared_ptr<Job> job = it->lock();
+            bool forget = !job;
+            if (job) {
+                std::lock_guard<std::mutex> l(job->m);
+                if (job->px.empty()) {
+                    forget = true;
+                } else if (now - job->doneAt >= keep_) {
+                    std::vector<uint8_t>().swap(job->px);
+                    job->dropped = true;
+                    forget = true;
+                }
+            }
+            it = forget ? decoded_.erase(it) : it + 1;
         }
     }
     std::mutex m_;
     std::condition_variable cv_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<Queued> jobs_;
+    std::deque<std::weak_ptr<Job>> decoded_;
+    std::chrono::milliseconds keep_{2000};
     std::vector<SDL_Thread*> threads_;
     bool stop_ = false;
 };
 
 } // namespace
 
-struct Texture::PendingDecode {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false, ok = false;
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    std::string error;
-};
+size_t Texture::PrefetchedBytes() { return DecodePool::Get().HeldBytes(); }
+void Texture::SetPrefetchKeepTime(std::chrono::milliseconds keep) { DecodePool::Get().SetKeepTime(keep); }
 
 void SetTextureReleaseHook(void (*hook)(unsigned)) { g_release = hook; }
 void SetTextureGLGeneration(uint64_t generation) { g_generation = generation; }
@@ -130,24 +200,15 @@ std::shared_ptr<Texture> Texture::FromGenerator(int w, int h, PixelGenerator mak
 
 void Texture::Prefetch() const {
     const size_t size = static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 4;
-    if (source.empty() || pending_ || decodeFailed_ || !size || rgba.size() >= size) return;
+    if (source.empty() || decodeFailed_ || !size || rgba.size() >= size) return;
+    if (pending_) {
+        std::lock_guard<std::mutex> l(pending_->m);
+        if (!pending_->dropped) return;   // on its way, or waiting to be taken
+    }
     PrepareImageDecoding();
     auto job = std::make_shared<PendingDecode>();
     pending_ = job;
-    DecodePool::Get().Post([job, file = source] {
-        std::string error;
-        int w = 0, h = 0;
-        std::vector<uint8_t> px;
-        bool ok = DecodeImageFile(file, w, h, px, &error);
-        std::lock_guard<std::mutex> l(job->m);
-        job->ok = ok;
-        job->w = w;
-        job->h = h;
-        job->px = std::move(px);
-        job->error = std::move(error);
-        job->done = true;
-        job->cv.notify_all();
-    });
+    if (!DecodePool::Get().Post(job, source)) pending_.reset();   // no thread: decoded when asked for
 }
 
 bool Texture::EnsurePixels() const {
@@ -168,17 +229,20 @@ bool Texture::EnsurePixels() const {
     int w = 0, h = 0;
     std::vector<uint8_t> px;
     bool ok = false;
+    bool decoded = false;
     if (auto job = std::move(pending_)) {
         std::unique_lock<std::mutex> l(job->m);
         job->cv.wait(l, [&] { return job->done; });
-        ok = job->ok;
-        w = job->w;
-        h = job->h;
-        px = std::move(job->px);
-        if (!ok) Log::Error(job->error);
-    } else {
-        ok = DecodeImageFile(source, w, h, px);
+        if (!job->dropped) {
+            decoded = true;
+            ok = job->ok;
+            w = job->w;
+            h = job->h;
+            px = std::move(job->px);
+            if (!ok) Log::Error(job->error);
+        }
     }
+    if (!decoded) ok = DecodeImageFile(source, w, h, px);
     if (!ok || w != width || h != height) {
         if (w || h) Log::Error("Image " + source + ": changed size since it was loaded");
         decodeFailed_ = true;

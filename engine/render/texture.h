@@ -1,6 +1,7 @@
 #pragma once
 // Images on the CPU side; the renderer uploads them on first use. Works
 // without any GL context, so UI logic and tests can use them headless.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,8 +45,12 @@ public:
     bool EnsurePixels() const;
     // Starts decoding the file's pixels on a worker thread, for a texture
     // about to be drawn; EnsurePixels then waits for them. Does nothing when
-    // the pixels are there or on their way.
+    // the pixels are there or on their way. Pixels decoded ahead and not
+    // asked for within the keep time (two seconds) are given back.
     void Prefetch() const;
+    // Bytes of pixels decoded ahead and not asked for yet, over all textures.
+    static size_t PrefetchedBytes();
+    static void SetPrefetchKeepTime(std::chrono::milliseconds keep);
     // Drops the CPU pixels when they can be made again unchanged: the
     // texture comes from a file or a generator and nobody has written to
     // them since.
@@ -56,8 +61,9 @@ public:
     Color GetPixel(int x, int y) const;
     ~Texture() override;
 
+    struct PendingDecode;   // a decode ahead, shared with the decoding thread
+
 private:
-    struct PendingDecode;
     mutable std::shared_ptr<PendingDecode> pending_;
     PixelGenerator generator_;
     mutable uint64_t decodedVersion_ = 0;   // version the decoded pixels belong to

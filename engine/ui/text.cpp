@@ -46,17 +46,39 @@ bool EnsureTtf() {
     return true;
 }
 
-// Open fonts by file, size and style; closed with SDL_ttf at engine shutdown.
-std::map<std::string, TTF_Font*>& Fonts() {
-    static std::map<std::string, TTF_Font*> fonts;
+// Open fonts by file, size and style, with the frame each was last asked
+// for; closed with SDL_ttf at engine shutdown, and before that once unused
+// for a while (a size no label uses any more): nothing keeps a font between
+// calls, and whatever needs one again opens it again.
+struct OpenedFont {
+    TTF_Font* font = nullptr;   // none when it could not be opened
+    int64_t lastUsed = 0;
+};
+std::map<std::string, OpenedFont>& Fonts() {
+    static std::map<std::string, OpenedFont> fonts;
     return fonts;
 }
+constexpr int64_t kFontIdleFrames = 300;
 
 void CloseFonts() {
     for (auto& [key, f] : Fonts())
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
     Fonts().clear();
     if (TTF_WasInit()) TTF_Quit();
+}
+
+void CloseIdleFonts() {
+    const int64_t now = Time::frameCount();
+    auto& fonts = Fonts();
+    for (auto it = fonts.begin(); it != fonts.end();) {
+        // A font that could not be opened stays remembered, so it is not tried every frame.
+        if (it->second.font && now - it->second.lastUsed > kFontIdleFrames) {
+            TTF_CloseFont(it->second.font);
+            it = fonts.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 class FontSystem : public EngineSystem {
@@ -70,7 +92,10 @@ TTF_Font* OpenFont(const std::string& file, int px, bool synthBold) {
     if (!EnsureTtf()) return nullptr;
     std::string key = file + "|" + std::to_string(px) + (synthBold ? "|b" : "");
     auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
+    if (it != fonts.end()) {
+        it->second.lastUsed = Time::frameCount();
+        return it->second.font;
+    }
     TTF_Font* f = TTF_OpenFont(file.c_str(), px);
     if (!f) {
         if (!reported[file]) Log::Error("Text: cannot open font " + file + ": " + TTF_GetError());
@@ -78,7 +103,7 @@ TTF_Font* OpenFont(const std::string& file, int px, bool synthBold) {
     } else if (synthBold) {
         TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     }
-    fonts[key] = f;
+    fonts[key] = {f, Time::frameCount()};
     return f;
 }
 
@@ -385,6 +410,7 @@ void Text::Draw(ui::DrawContext& ctx) {
 namespace ui {
 
 void TrimTextCache() {
+    CloseIdleFonts();
     auto& c = Cache();
     int64_t now = Time::frameCount();
     for (auto it = c.begin(); it != c.end();) {
@@ -400,6 +426,12 @@ void ClearTextCache() {
 }
 
 size_t TextCacheSize() { return Cache().size(); }
+
+size_t OpenFontCount() {
+    size_t n = 0;
+    for (auto& [key, f] : Fonts()) n += f.font != nullptr;
+    return n;
+}
 
 } // namespace ui
 } // namespace engine

@@ -95,10 +95,12 @@ private:
 class TextMeshProUGUI : public Text {};
 
 namespace ui {
-// Drops cached text textures not used for a while (called once per frame).
+// Drops cached text textures and closes fonts not used for a while (called
+// once per frame).
 void TrimTextCache();
 void ClearTextCache();
 size_t TextCacheSize();
+size_t OpenFontCount();
 }
 
 } // namespace engine

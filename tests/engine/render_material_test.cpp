@@ -1,10 +1,14 @@
 // Materials: transparency switches and queue order, blend modes, per-renderer
 // instances, material files, PNG textures and sprites.
 #include <SDL2/SDL_image.h>
+#include <png.h>
 
+#include <csetjmp>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 #include "engine/data/template.h"
 #include "render_test_util.h"
@@ -445,6 +449,152 @@ TEST_F(RenderResourceTest, ImagesDecodedAheadTogetherGetTheirOwnPixels) {
         const size_t last = px.size() - 4;
         EXPECT_EQ(std::vector<uint8_t>(px.begin() + last, px.end()), (std::vector<uint8_t>{c.r, c.g, c.b, 255})) << c.tex->source;
         EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.begin() + 4), (std::vector<uint8_t>{c.r, c.g, c.b, 255})) << c.tex->source;
+    }
+}
+
+// Pixels decoded ahead for an image that is then not drawn are given back
+// after the keep time, and decoded again, the same, when asked for; a second
+// look ahead after that decodes them ahead again.
+TEST_F(RenderResourceTest, PixelsDecodedAheadAndNotAskedForAreGivenBack) {
+    using namespace std::chrono_literals;
+    struct KeepTime {
+        KeepTime() { Texture::SetPrefetchKeepTime(50ms); }
+        ~KeepTime() { Texture::SetPrefetchKeepTime(2000ms); }
+    } keep;
+    // Waits (within a generous limit) for the bytes held to meet `held`.
+    auto waitFor = [](const std::function<bool(size_t)>& held) {
+        for (int i = 0; i < 10000 && !held(Texture::PrefetchedBytes()); ++i) std::this_thread::sleep_for(1ms);
+        return held(Texture::PrefetchedBytes());
+    };
+    const std::string file = (dir.path / "Sprites/Split.png").string();
+    for (bool lookAgain : {false, true}) {
+        SCOPED_TRACE(lookAgain ? "looked ahead again" : "asked for after");
+        ASSERT_TRUE(waitFor([](size_t b) { return b == 0; })) << "what earlier tests left is given back";
+        auto tex = Texture::FromFile(file, 1, 2);
+        tex->Prefetch();
+        ASSERT_TRUE(waitFor([](size_t b) { return b == 8; })) << "decoded ahead";
+        ASSERT_TRUE(waitFor([](size_t b) { return b == 0; })) << "given back";
+        if (lookAgain) {
+            tex->Prefetch();
+            ASSERT_TRUE(waitFor([](size_t b) { return b == 8; })) << "decoded ahead again";
+        }
+        EXPECT_EQ(tex->GetPixel(0, 0), kRed);
+        EXPECT_EQ(tex->GetPixel(0, 1), kGreen);
+        EXPECT_EQ(Texture::PrefetchedBytes(), 0u) << "taken";
+    }
+}
+
+// The reference: what SDL_image reads, in RGBA rows.
+bool DecodeWithSdlImage(const std::string& file, int& w, int& h, std::vector<uint8_t>& px) {
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (!s) return false;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return false;
+    w = rgba->w;
+    h = rgba->h;
+    px.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&px[static_cast<size_t>(y) * w * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch, w * 4);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
+struct PngCase {
+    const char* name;
+    int colourType, depth;
+    bool interlaced = false;
+    double gamma = 0;             // a gAMA chunk when above 0
+    bool transparentColour = false;   // a tRNS chunk (grey and RGB)
+};
+
+// Writes a small picture of `c`'s kind: a gradient with a few odd pixels.
+bool WritePng(const std::string& file, const PngCase& c) {
+    const int w = 7, h = 5;
+    const int channels = c.colourType == PNG_COLOR_TYPE_RGB ? 3 : c.colourType == PNG_COLOR_TYPE_RGBA ? 4
+                        : c.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    const int bytes = c.depth / 8;
+    std::vector<uint8_t> data(static_cast<size_t>(w) * h * channels * bytes);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>((i * 37 + i / 5) & 0xff);
+    if (c.colourType == PNG_COLOR_TYPE_PALETTE)
+        for (auto& v : data) v %= 4;
+    std::FILE* fp = std::fopen(file.c_str(), "wb");
+    if (!fp) return false;
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = p ? png_create_info_struct(p) : nullptr;
+    if (!info || setjmp(png_jmpbuf(p))) {
+        png_destroy_write_struct(&p, &info);
+        std::fclose(fp);
+        return false;
+    }
+    png_init_io(p, fp);
+    png_set_IHDR(p, info, w, h, c.depth, c.colourType, c.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}};
+    png_byte paletteAlpha[2] = {0, 128};
+    png_color_16 key{};
+    key.red = data[0];
+    key.green = data[1 % data.size()];
+    key.blue = data[2 % data.size()];
+    key.gray = data[0];
+    if (c.colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(p, info, palette, 4);
+        if (c.transparentColour) png_set_tRNS(p, info, paletteAlpha, 2, nullptr);
+    } else if (c.transparentColour) {
+        png_set_tRNS(p, info, nullptr, 0, &key);
+    }
+    if (c.gamma > 0) png_set_gAMA(p, info, c.gamma);
+    png_write_info(p, info);
+    if (bytes == 2) png_set_swap(p);   // rows below are little-endian 16-bit
+    std::vector<png_bytep> rows(h);
+    for (int y = 0; y < h; ++y) rows[y] = &data[static_cast<size_t>(y) * w * channels * bytes];
+    png_write_image(p, rows.data());
+    png_write_end(p, info);
+    png_destroy_write_struct(&p, &info);
+    return std::fclose(fp) == 0;
+}
+
+// Every image decodes to what SDL_image reads from it, whichever way it
+// is decoded: the shipped ones, and files of every kind PNG allows.
+TEST(ImageDecodeTest, PixelsAreWhatSdlImageReads) {
+    Log::SetConsole(false);
+    PrepareImageDecoding();
+    std::vector<std::string> files;
+    for (auto& e : std::filesystem::recursive_directory_iterator(std::string(SQUAD_SOURCE_DIR) + "/resources"))
+        if (e.is_regular_file() && e.path().extension() == ".png") files.push_back(e.path().string());
+    ASSERT_GT(files.size(), 20u);
+    TempDir dir("png-kinds");
+    const std::vector<PngCase> kinds = {
+        {"rgba", PNG_COLOR_TYPE_RGBA, 8},
+        {"rgb", PNG_COLOR_TYPE_RGB, 8},
+        {"rgba interlaced", PNG_COLOR_TYPE_RGBA, 8, true},
+        {"rgb interlaced", PNG_COLOR_TYPE_RGB, 8, true},
+        {"rgba, sRGB gamma", PNG_COLOR_TYPE_RGBA, 8, false, 0.45455},
+        {"rgba, linear gamma", PNG_COLOR_TYPE_RGBA, 8, false, 1.0},
+        {"rgb, linear gamma", PNG_COLOR_TYPE_RGB, 8, false, 1.0},
+        {"rgb with a transparent colour", PNG_COLOR_TYPE_RGB, 8, false, 0, true},
+        {"rgba 16-bit", PNG_COLOR_TYPE_RGBA, 16},
+        {"rgb 16-bit", PNG_COLOR_TYPE_RGB, 16},
+        {"grey", PNG_COLOR_TYPE_GRAY, 8},
+        {"grey with a transparent colour", PNG_COLOR_TYPE_GRAY, 8, false, 0, true},
+        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+        {"palette", PNG_COLOR_TYPE_PALETTE, 8},
+        {"palette with alpha", PNG_COLOR_TYPE_PALETTE, 8, false, 0, true},
+    };
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        std::string file = (dir.path / ("kind" + std::to_string(i) + ".png")).string();
+        ASSERT_TRUE(WritePng(file, kinds[i])) << kinds[i].name;
+        files.push_back(file);
+    }
+    for (const auto& file : files) {
+        int w = 0, h = 0, rw = 0, rh = 0;
+        std::vector<uint8_t> px, ref;
+        ASSERT_TRUE(DecodeWithSdlImage(file, rw, rh, ref)) << file << ": " << IMG_GetError();
+        std::string error;
+        ASSERT_TRUE(DecodeImageFile(file, w, h, px, &error)) << file << ": " << error;
+        EXPECT_EQ(w, rw) << file;
+        EXPECT_EQ(h, rh) << file;
+        EXPECT_TRUE(px == ref) << file << ": the pixels differ from SDL_image's";
     }
 }
 

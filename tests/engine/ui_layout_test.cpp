@@ -271,6 +271,33 @@ TEST_F(UiLayoutTest, ScreenCenterOfNeedsARectTransform) {
     EXPECT_FALSE(ui::ScreenCenterOf(nullptr, p));
 }
 
+// A font size nothing asks for any more is closed after a while; one asked
+// for every frame stays open; text of a closed size draws again, the same,
+// when its pixels are needed.
+TEST_F(UiLayoutTest, FontsOfSizesNoLongerUsedAreClosedAndOpenAgainWhenNeeded) {
+    Load(CanvasNode("UI", Json::array({Node("Big", Json::array({Centered(0, 0, 400, 100), {{"type", "Text"}, {"text", "Hello"}, {"fontSize", 40}}})),
+                                       Node("Small", Json::array({Centered(0, 200, 400, 100), {{"type", "Text"}, {"text", "Hi"}, {"fontSize", 20}}}))})));
+    eng().Frame();
+    auto* big = Get<Text>("UI/Big");
+    auto* small = Get<Text>("UI/Small");
+    auto tex = big->Rasterize(1.f);
+    ASSERT_TRUE(tex && tex->EnsurePixels());
+    const std::vector<uint8_t> before = tex->rgba;
+    const float width = small->MeasureWidth("Hi");
+    EXPECT_GE(ui::OpenFontCount(), 2u);
+    for (int i = 0; i < 400; ++i) {
+        eng().Frame();
+        EXPECT_EQ(small->MeasureWidth("Hi"), width);
+    }
+    EXPECT_EQ(ui::OpenFontCount(), 1u) << "only the size asked for every frame stays open";
+    tex->ReleasePixels();
+    ASSERT_TRUE(tex->EnsurePixels()) << "drawn again with the font opened again";
+    EXPECT_TRUE(tex->rgba == before) << "the same pixels";
+    EXPECT_EQ(ui::OpenFontCount(), 2u);
+    big->text = "Hello again";
+    EXPECT_GT(big->preferredWidth(), 40.f);
+}
+
 TEST_F(UiLayoutTest, FontsOpenedForTextAreClosedAtShutdown) {
     Load(CanvasNode("UI", Json::array({Node("Label", Json::array({Centered(0, 0, 400, 100), {{"type", "Text"}, {"text", "Hello"}, {"fontSize", 40}}}))})));
     EXPECT_GT(Get<Text>("UI/Label")->preferredHeight(), 0.f);
