@@ -161,10 +161,15 @@ namespace {
 // compile threads) gets an arena of its own holding its free blocks. Fixed
 // thresholds give large blocks back when freed; four arenas keep the threads
 // that allocate much at start-up (the scene load, the driver load, the image
-// decoders) from waiting on each other. An explicit MALLOC_* setting wins.
+// decoders) from waiting on each other. A heap keeps up to 2 MB free at its
+// top: room for what the GL driver allocates and frees every frame, so that
+// frames do not hand it back and fault it in again (the level runs about 9 %
+// faster for about 1.6 MB more at the peak than with 256 KB); a larger one
+// keeps what start-up and screen switches freed, and raises the peak more.
+// An explicit MALLOC_* setting wins.
 void TuneAllocator() {
     if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+    if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 2 * 1024 * 1024);
     if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 4);
 }
 

@@ -127,6 +127,21 @@ std::vector<std::string> Resources::List(const std::string& folder, std::type_in
     return out;
 }
 
+size_t Resources::ReleaseUnusedTyped(std::type_index type) {
+    std::lock_guard<std::recursive_mutex> l(S().mutex);
+    auto& cache = S().cache;
+    size_t released = 0;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->first.first == type && it->second.use_count() == 1) {
+            it = cache.erase(it);
+            ++released;
+        } else {
+            ++it;
+        }
+    }
+    return released;
+}
+
 void Resources::ClearCache() {
     std::lock_guard<std::recursive_mutex> l(S().mutex);
     S().cache.clear();

@@ -54,6 +54,10 @@ public:
     // Resolves a resource path to an existing file for the type ("" if none).
     static std::string FindFile(const std::string& path, std::type_index type);
     static void ClearCache();
+    // Drops the cached assets of type T that nothing outside the cache holds
+    // any more; a later Load reads them again. Returns how many went.
+    template <class T> static size_t ReleaseUnused() { return ReleaseUnusedTyped(std::type_index(typeid(T))); }
+    static size_t ReleaseUnusedTyped(std::type_index type);
     static std::shared_ptr<Asset> LoadTyped(std::type_index type, const std::string& path);
 };
 

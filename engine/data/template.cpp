@@ -271,11 +271,15 @@ bool Template::InstantiateScene(World& world) const {
     for (auto& n : nested) failed = failed || n->failed;
     if (failed) {
         for (auto* r : roots) world.DestroyImmediate(r);
-        return false;
+    } else {
+        for (auto* r : roots) world.AttachLoaded(r, nullptr);
+        world.ActivateTrees(roots);
     }
-    for (auto* r : roots) world.AttachLoaded(r, nullptr);
-    world.ActivateTrees(roots);
-    return true;
+    // The templates the scene was built from (its screens, cameras, rigs)
+    // are not needed once it stands; those a component keeps for later
+    // (units to spawn, the level maps) are held there and stay.
+    Resources::ReleaseUnused<Template>();
+    return !failed;
 }
 
 GameObject* Instantiate(const std::shared_ptr<Template>& tpl, Transform* parent) {

@@ -42,6 +42,11 @@ public:
     Shade shade = Shade::Light;
     static void Reflect(TypeBuilder<Kinds>& t) { t.Field("tier", &Kinds::tier).Field("shade", &Kinds::shade); }
 };
+class Spawner : public Component {
+public:
+    std::shared_ptr<Template> unit;
+    static void Reflect(TypeBuilder<Spawner>& t) { t.Field("unit", &Spawner::unit); }
+};
 class QuitWatcher : public Component {
 public:
     void OnApplicationQuit() override { g_seen.push_back("quit:" + name() + (Application::isQuitting() ? "+" : "-")); }
@@ -55,6 +60,7 @@ ENGINE_REGISTER_COMPONENT(Derived, Base)
 ENGINE_REGISTER_COMPONENT(QuitWatcher, Component)
 ENGINE_REGISTER_COMPONENT(Counts, Component)
 ENGINE_REGISTER_COMPONENT(Kinds, Component)
+ENGINE_REGISTER_COMPONENT(Spawner, Component)
 
 namespace {
 
@@ -131,6 +137,32 @@ TEST_F(SceneTest, OverridesReachComponentsBelowAnInstancesRoot) {
     LogCapture cap;
     engine_->LoadScene("Scenes/Four");
     EXPECT_TRUE(cap.ContainsSubstring("overrides.Car/Nothing/Base")) << "a path that leads nowhere is a load error";
+}
+
+// The templates a scene is built from are let go once it stands; one a
+// component keeps (to build more later) stays the same asset; one held
+// elsewhere stays too; one let go loads again, the same, when asked for.
+TEST_F(SceneTest, TemplatesASceneWasBuiltFromAreLetGoOnceItStands) {
+    Write("Screen", R"({"name":"Screen","children":[{"name":"Panel","components":[{"type":"Counts","count":7}]}]})");
+    Write("Unit", R"({"name":"Unit","components":[{"type":"Counts","count":2}]})");
+    Write("Held", R"({"name":"Held"})");
+    Write("Scenes/Five", R"({"scene":"Five","roots":[{"template":"Screen"},{"template":"Held"},
+        {"name":"Spawner","components":[{"type":"Spawner","unit":"Unit"}]}]})");
+    auto held = Resources::Load<Template>("Held");
+    std::weak_ptr<Template> screen = Resources::Load<Template>("Screen");
+    EXPECT_FALSE(screen.expired()) << "cached until a scene is built";
+    ASSERT_TRUE(engine_->LoadScene("Scenes/Five"));
+    EXPECT_TRUE(screen.expired()) << "nothing holds the screen's template once built";
+    EXPECT_EQ(Resources::Load<Template>("Held"), held);
+    auto* spawner = engine_->world().Find("Spawner")->GetComponent<Spawner>();
+    ASSERT_TRUE(spawner->unit);
+    EXPECT_EQ(Resources::Load<Template>("Unit"), spawner->unit) << "kept by the component: the same asset";
+    GameObject* unit = Instantiate(spawner->unit);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->GetComponent<Counts>()->count, 2);
+    GameObject* again = InstantiateTemplate("Screen");
+    ASSERT_NE(again, nullptr) << "read again when asked for";
+    EXPECT_EQ(again->transform()->Find("Panel")->gameObject()->GetComponent<Counts>()->count, 7);
 }
 
 TEST_F(SceneTest, QuitStepsComeFirstThenDestructionWithTheFlagSet) {
