@@ -407,4 +407,52 @@ TEST_F(QueryTest, SphereOverlapsFollowCollidersWhereverTheyMove) {
     EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 1e4f)), (V{"Ball", "Cart", "Road"}));
 }
 
+// Shape fields may be edited at any time: the next step builds the shape
+// again, for each kind of shape and for a collider that is part of a body.
+TEST_F(QueryTest, ShapeEditsBetweenStepsTakeEffectAtTheNextStep) {
+    struct Case {
+        const char* label;
+        std::function<Collider*(GameObject*)> build;
+        std::function<void(Collider*)> edit;
+        float x;                   // where the ray comes down from y = 10
+        float before, after;       // distance to the hit, or < 0 for none
+        bool body = false;
+    } cases[] = {
+        {"box size", [](GameObject* go) { return go->AddComponent<BoxCollider>(); },
+         [](Collider* c) { static_cast<BoxCollider*>(c)->size = {1, 4, 1}; }, 0, 9.5f, 8.f},
+        {"box center", [](GameObject* go) { return go->AddComponent<BoxCollider>(); },
+         [](Collider* c) { static_cast<BoxCollider*>(c)->center = {0, 2, 0}; }, 0, 9.5f, 7.5f},
+        {"box size on a body", [](GameObject* go) { return go->AddComponent<BoxCollider>(); },
+         [](Collider* c) { static_cast<BoxCollider*>(c)->size = {1, 4, 1}; }, 0, 9.5f, 8.f, true},
+        {"sphere radius", [](GameObject* go) { return go->AddComponent<SphereCollider>(); },
+         [](Collider* c) { static_cast<SphereCollider*>(c)->radius = 2.f; }, 0, 9.5f, 8.f},
+        {"sphere center", [](GameObject* go) { return go->AddComponent<SphereCollider>(); },
+         [](Collider* c) { static_cast<SphereCollider*>(c)->center = {0, 1, 0}; }, 0, 9.5f, 8.5f},
+        {"capsule height", [](GameObject* go) { return go->AddComponent<CapsuleCollider>(); },
+         [](Collider* c) { static_cast<CapsuleCollider*>(c)->height = 6.f; }, 0, 9.f, 7.f},
+        {"capsule direction", [](GameObject* go) { return go->AddComponent<CapsuleCollider>(); },
+         [](Collider* c) { static_cast<CapsuleCollider*>(c)->direction = 0; }, 0, 9.f, 9.5f},
+        {"capsule radius", [](GameObject* go) { return go->AddComponent<CapsuleCollider>(); },
+         [](Collider* c) { static_cast<CapsuleCollider*>(c)->radius = 1.f; }, 0.8f, -1.f, 10.f - 0.6f},
+        {"capsule center", [](GameObject* go) { return go->AddComponent<CapsuleCollider>(); },
+         [](Collider* c) { static_cast<CapsuleCollider*>(c)->center = {0, -1, 0}; }, 0, 9.f, 10.f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        GameObject* go = Make("Shape", Vector3(0.f));
+        Collider* c = k.build(go);
+        if (k.body) go->AddComponent<Rigidbody>()->isKinematic = true;
+        Steps(1);
+        auto distance = [&] {
+            RaycastHit hit;
+            return Physics::Raycast({k.x, 10, 0}, {0, -1, 0}, hit, 100.f) ? hit.distance : -1.f;
+        };
+        EXPECT_NEAR(distance(), k.before, 1e-3f);
+        k.edit(c);
+        Steps(1);
+        EXPECT_NEAR(distance(), k.after, 1e-3f);
+        world().DestroyImmediate(go);
+    }
+}
+
 } // namespace
