@@ -123,7 +123,7 @@ void BM_RenderCity(benchmark::State& state) {
         ::getrusage(RUSAGE_SELF, &u);
         return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
     };
-    double cpuMs = 0, threadMs = 0, cityThreadMs = 0;
+    double cpuMs = 0, threadMs = 0, cityThreadMs = 0, clearThreadMs = 0;
     auto threadNow = [] {
         timespec t{};
         ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -179,6 +179,7 @@ void BM_RenderCity(benchmark::State& state) {
                 } else {
                     clearMs.push_back(d);
                     clearCpu += cpuMs;
+                    clearThreadMs += threadMs;
                 }
             }
         }
@@ -198,6 +199,7 @@ void BM_RenderCity(benchmark::State& state) {
     state.counters["cpu_issue_ms"] = s.cpuMilliseconds;
     state.counters["city_cpu_ms"] = ms.empty() ? 0 : cityCpu / ms.size();
     state.counters["city_main_cpu_ms"] = ms.empty() ? 0 : cityThreadMs / ms.size();
+    state.counters["clear_main_cpu_ms"] = clearMs.empty() ? 0 : clearThreadMs / clearMs.size();
     state.counters["clear_cpu_ms"] = clearMs.empty() ? 0 : clearCpu / clearMs.size();
 }
 

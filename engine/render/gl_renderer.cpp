@@ -1064,7 +1064,8 @@ struct GlRenderer::Impl {
     // sub-mesh, with its material's queue and its distance.
     void CollectItems(const Camera& cam, const Frustum& frustum) {
         Vector3 camPos = cam.transform()->position();
-        const Vector3 towardsOrthographicCamera = -cam.transform()->forward();
+        const Vector3 camForward = cam.transform()->forward();
+        const Vector3 towardsOrthographicCamera = -camForward;
         // Pixels a unit covers at unit distance (or at any, looking orthographically).
         const float halfHeight = cam.pixelRect().w * 0.5f;
         const float pixelsPerUnit = cam.orthographic ? halfHeight / std::max(cam.orthographicSize, 1e-6f)
@@ -1082,10 +1083,18 @@ struct GlRenderer::Impl {
             float dist = glm::dot(o.bounds.center - camPos, o.bounds.center - camPos);
             Mesh* mesh = o.mesh;
             if (mesh->coarser) {
-                const float radius = glm::length(o.bounds.extents);
-                const float depth = std::sqrt(dist);
-                if (cam.orthographic || depth > radius) {
-                    const float pixels = radius * pixelsPerUnit / (cam.orthographic ? 1.f : depth);
+                // The curves' radius in the world: stretched at most by the
+                // longest axis of the matrix (an ellipse strays from its chords
+                // no more than a circle of its longest radius).
+                const glm::mat3 m3(o.model);
+                const float curve = mesh->curveRadius *
+                                    std::sqrt(std::max({glm::dot(m3[0], m3[0]), glm::dot(m3[1], m3[1]), glm::dot(m3[2], m3[2])}));
+                // Seen in perspective, at the object's nearest depth, and
+                // stretched by the slant of its line of sight (distance over depth).
+                const float depth = glm::dot(o.bounds.center - camPos, camForward);
+                const float nearest = depth - glm::length(o.bounds.extents);
+                if (cam.orthographic || nearest > 0) {
+                    const float pixels = cam.orthographic ? curve * pixelsPerUnit : curve * pixelsPerUnit * std::sqrt(dist) / (depth * nearest);
                     while (mesh->coarser && pixels < mesh->coarserBelowPixels) mesh = mesh->coarser.get();
                 }
             }

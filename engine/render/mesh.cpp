@@ -301,16 +301,17 @@ std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type) {
 
 namespace {
 
-// The round primitives' plainer forms, each with the on-screen radius (in
-// pixels, of the bounds' sphere) below which it may stand in for the one
-// before it: where its outline strays from the true curve by under about a
-// pixel (1 - cos(half the angle between neighbouring edges), times the radius).
+// The round primitives' plainer forms, each with the on-screen radius of
+// their curves (in pixels) below which it may stand in for the one before
+// it: where its outline strays from the true curve by under about a pixel,
+// that is 1 - cos(half the widest angle between neighbouring edges, around
+// or along), times the radius.
 void AddCoarser(Mesh& m, PrimitiveType type) {
     struct Level { std::shared_ptr<Mesh> mesh; float belowPixels; };
     std::vector<Level> levels;
     switch (type) {
         case PrimitiveType::Sphere: levels = {{MakeSphere(6, 10), 20.f}, {MakeSphere(4, 6), 7.5f}}; break;
-        case PrimitiveType::Capsule: levels = {{MakeCapsule(2, 8), 13.f}, {MakeCapsule(1, 6), 3.4f}}; break;
+        case PrimitiveType::Capsule: levels = {{MakeCapsule(2, 8), 13.f}, {MakeCapsule(2, 6), 7.5f}, {MakeCapsule(1, 6), 3.4f}}; break;
         case PrimitiveType::Cylinder: levels = {{MakeCylinder(10), 20.f}, {MakeCylinder(6), 7.5f}}; break;
         default: return;
     }
@@ -318,6 +319,7 @@ void AddCoarser(Mesh& m, PrimitiveType type) {
     for (auto& l : levels) {
         at->coarser = l.mesh;
         at->coarserBelowPixels = l.belowPixels;
+        at->curveRadius = 0.5f;   // every round primitive's, around its axis and in its caps
         at = l.mesh.get();
     }
 }

@@ -95,11 +95,13 @@ public:
     // round ones come with plainer forms for when they are drawn small.
     static std::shared_ptr<Mesh> SharedPrimitive(PrimitiveType type);
 
-    // A plainer stand-in the renderer draws instead when the mesh's bounds
-    // cover a sphere of under `coarserBelowPixels` pixels' radius on screen.
-    // Copies do not keep it: their arrays may change.
+    // A plainer stand-in the renderer draws instead when the mesh's curves,
+    // of radius `curveRadius` in its own space, come out under
+    // `coarserBelowPixels` pixels' radius on screen. Copies do not keep it:
+    // their arrays may change.
     std::shared_ptr<Mesh> coarser;
     float coarserBelowPixels = 0;
+    float curveRadius = 0;
 
     mutable MeshGpu gpu;
 

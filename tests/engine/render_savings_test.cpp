@@ -136,27 +136,34 @@ TEST_F(RenderSavingsTest, RoundShapesDrawnSmallUsePlainerMeshes) {
     MakeSun();
     GameObject* capsule = CreatePrimitive(PrimitiveType::Capsule, nullptr, Material::Create(kRed));
     const Mesh* full = Mesh::SharedPrimitive(PrimitiveType::Capsule).get();
-    ASSERT_TRUE(full->coarser);
-    ASSERT_TRUE(full->coarser->coarser);
+    std::vector<const Mesh*> levels;
+    for (const Mesh* m = full; m; m = m->coarser.get()) levels.push_back(m);
+    ASSERT_EQ(levels.size(), 4u);
+
+    // Its curves' radius on screen is about 69 pixels over the distance to
+    // its nearest depth: 25 pixels at 4, 10 at 8, 4.8 at 15, 1.8 at 40.
+    const struct { float distance; size_t level; } steps[] = {{4, 0}, {8, 1}, {15, 2}, {40, 3}};
+    for (const auto& step : steps) {
+        cam->transform()->SetPosition({0, 0, -step.distance});
+        auto frame = Render();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(rs->Stats().objects, 1);
+        EXPECT_EQ(rs->Stats().triangles, levels[step.level]->triangleCount()) << "at " << step.distance;
+        if (step.distance < 20) {
+            Color centre = frame->GetPixel(width / 2, height / 2);
+            EXPECT_GT(centre.r, 0.5f) << Describe(centre);
+            EXPECT_LT(centre.b, 0.3f) << Describe(centre);
+        }
+    }
+    for (size_t i = 1; i < levels.size(); ++i) EXPECT_LT(levels[i]->triangleCount(), levels[i - 1]->triangleCount());
+    EXPECT_GT(levels.back()->triangleCount(), 0) << "still drawn, only plainer";
+
+    // Stretched, its caps' curves are as long as its longest axis, and it
+    // keeps more detail at the same distance.
+    capsule->transform()->SetLocalScale({1, 3, 1});
     Render();
-    const int near = rs->Stats().triangles;
-    cam->transform()->SetPosition({0, 0, -25});
-    auto frame = Render();
-    const int middle = rs->Stats().triangles;
-    ASSERT_TRUE(frame);
-    Color centre = frame->GetPixel(width / 2, height / 2);
-    EXPECT_GT(centre.r, 0.5f) << Describe(centre);
-    EXPECT_LT(centre.b, 0.3f) << Describe(centre);
-    cam->transform()->SetPosition({0, 0, -200});
-    Render();
-    const int far = rs->Stats().triangles;
-    EXPECT_EQ(rs->Stats().objects, 1);
-    EXPECT_EQ(near, full->triangleCount());
-    EXPECT_EQ(middle, full->coarser->triangleCount());
-    EXPECT_EQ(far, full->coarser->coarser->triangleCount());
-    EXPECT_GT(near, middle);
-    EXPECT_GT(middle, far);
-    EXPECT_GT(far, 0) << "still drawn, only plainer";
+    EXPECT_EQ(rs->Stats().triangles, levels[2]->triangleCount());
+    capsule->transform()->SetLocalScale({1, 1, 1});
 
     // A copy of the mesh is the caller's own and keeps its detail.
     capsule->GetComponent<MeshFilter>()->SetMesh(full->Clone());
