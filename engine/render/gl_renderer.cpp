@@ -29,7 +29,7 @@ bool g_contextAlive = false;
 
 constexpr int kMaxDirLights = 2;
 constexpr int kMaxPointLights = 8;
-constexpr int kInstanceFloats = 25;   // model matrix (16) + normal matrix (9)
+constexpr int kInstanceFloats = 29;   // model matrix (16), normal matrix (9), colour (4)
 constexpr int kVertexFloats = 12;     // position 3, normal 3, uv 2, colour 4
 constexpr int kStreamFloats = 9;      // position 3, uv 2, colour 4
 
@@ -49,6 +49,7 @@ layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec3 iN0;
 layout(location = 9) in vec3 iN1;
 layout(location = 10) in vec3 iN2;
+layout(location = 11) in vec4 iColor;
 uniform mat4 uViewProj;
 #ifdef NEED_WORLD
 out vec3 vWorld;
@@ -62,6 +63,8 @@ out vec2 vUV;
 #endif
 #ifdef VERTEX_COLORS
 out vec4 vColor;
+#else
+flat out vec4 vColor;
 #endif
 void main() {
     vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
@@ -76,7 +79,9 @@ void main() {
     vUV = vec2(uv.x, 1.0 - uv.y);
 #endif
 #ifdef VERTEX_COLORS
-    vColor = aColor;
+    vColor = aColor * iColor;
+#else
+    vColor = iColor;
 #endif
     gl_Position = uViewProj * w;
 }
@@ -97,8 +102,9 @@ uniform sampler2D uTex;
 #endif
 #ifdef VERTEX_COLORS
 in vec4 vColor;
+#else
+flat in vec4 vColor;
 #endif
-uniform vec4 uColor;
 #ifdef ALPHA_TEST
 uniform float uCutoff;
 #endif
@@ -121,12 +127,9 @@ uniform vec3 uCamPos;
 #endif
 out vec4 fragColor;
 void main() {
-    vec4 c = uColor;
+    vec4 c = vColor;
 #ifdef TEXTURE
     c *= texture(uTex, vUV);
-#endif
-#ifdef VERTEX_COLORS
-    c *= vColor;
 #endif
 #ifdef ALPHA_TEST
     if (c.a < uCutoff) discard;
@@ -329,6 +332,47 @@ struct Frustum {
     }
 };
 
+// What a lit draw binds of its material: all of it but the colour, which
+// goes with each instance, so that objects whose materials differ only in
+// colour share draws. The driver sets its state up again in every screen
+// tile a draw touches whenever the state changes, so fewer changes pay.
+struct Look {
+    const Material* material = nullptr;   // the first material seen with it: the one bound
+    const Texture* texture = nullptr;
+    Vector2 uvScale{1.f}, uvOffset{0.f};
+    Color emission;
+    int queue = 0, srcBlend = 0, dstBlend = 0, cull = 0;
+    float cutoff = 0;
+    bool vertexColors = false, unlit = false, zWrite = true, alphaTest = false, premultiply = false;
+
+    static Look Of(const Material& m) {
+        Look l;
+        l.material = &m;
+        l.texture = m.mainTexture.get();
+        if (l.texture) {
+            l.uvScale = m.mainTextureScale;
+            l.uvOffset = m.mainTextureOffset;
+        }
+        l.emission = m.emission;
+        l.queue = m.renderQueue();
+        l.srcBlend = static_cast<int>(m.srcBlend());
+        l.dstBlend = static_cast<int>(m.dstBlend());
+        l.cull = m.cullMode();
+        l.alphaTest = m.alphaTest();
+        if (l.alphaTest) l.cutoff = m.cutoff();
+        l.vertexColors = m.vertexColors;
+        l.unlit = m.unlit;
+        l.zWrite = m.zWrite();
+        l.premultiply = m.premultiply();
+        return l;
+    }
+    bool SameAs(const Look& o) const {
+        return texture == o.texture && uvScale == o.uvScale && uvOffset == o.uvOffset && emission == o.emission && queue == o.queue &&
+               srcBlend == o.srcBlend && dstBlend == o.dstBlend && cull == o.cull && cutoff == o.cutoff && vertexColors == o.vertexColors &&
+               unlit == o.unlit && zWrite == o.zWrite && alphaTest == o.alphaTest && premultiply == o.premultiply;
+    }
+};
+
 // A renderer seen this frame: its matrices and world box, computed once for
 // every camera.
 struct FrameObject {
@@ -346,6 +390,7 @@ struct DrawItem {
     Mesh* mesh = nullptr;
     int subMesh = 0;
     Material* material = nullptr;
+    uint32_t look = 0;                           // its material's look in this camera's table
     int queue = 0;
     float distance = 0;
     uint8_t lights = 0;                          // the camera's point lights that can reach it, one bit each
@@ -499,14 +544,17 @@ struct GlRenderer::Impl {
     std::vector<float> overlayVertices;
     bool baseInstance = false;   // draws can start at an instance (GL 4.2)
     std::vector<Light*> dirLights, pointLights;
-    std::vector<std::pair<const Material*, int>> cullModes;   // this camera's materials' cull modes
-    const Material* boundMaterial = nullptr;
+    // The looks of this camera's materials, and which is bound.
+    std::vector<Look> looks;
+    std::unordered_map<const Material*, uint32_t> lookOf;
+    static constexpr uint32_t kNoLook = UINT32_MAX;
+    uint32_t boundLook = kNoLook;
     RenderStats* stats = nullptr;
     uint64_t frame = 0;   // frames rendered by this context
     std::unordered_set<const Mesh*> warnedMeshes;
 
     struct LitUniforms {
-        GLint viewProj, color, tex, cutoff, emission, uvst, ambient, dirDir, dirColor, pointPos, pointColor, fog, fogColor, camPos;
+        GLint viewProj, tex, cutoff, emission, uvst, ambient, dirDir, dirColor, pointPos, pointColor, fog, fogColor, camPos;
     };
     struct LitProgram {
         GLuint id = 0;
@@ -543,7 +591,7 @@ struct GlRenderer::Impl {
         if (!p) return nullptr;
         auto L = [&](const char* n) { return glGetUniformLocation(p, n); };
         lp.id = p;
-        lp.u = {L("uViewProj"), L("uColor"), L("uTex"), L("uCutoff"), L("uEmission"), L("uUVST"), L("uAmbient"), L("uDirDir"),
+        lp.u = {L("uViewProj"), L("uTex"), L("uCutoff"), L("uEmission"), L("uUVST"), L("uAmbient"), L("uDirDir"),
                 L("uDirColor"), L("uPointPos"), L("uPointColor"), L("uFog"), L("uFogColor"), L("uCamPos")};
         glUseProgram(p);
         glUniform1i(lp.u.tex, 0);
@@ -572,7 +620,7 @@ struct GlRenderer::Impl {
         if (p != currentLit) {
             glUseProgram(p->id);
             currentLit = p;
-            boundMaterial = nullptr;
+            boundLook = kNoLook;
         }
         if (p->cameraSerial == camera.serial && p->lights == lights) return true;
         const LitUniforms& u = p->u;
@@ -779,7 +827,7 @@ struct GlRenderer::Impl {
             glEnableVertexAttribArray(3);
             glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-            for (int a = 4; a <= 10; ++a) {
+            for (int a = 4; a <= 11; ++a) {
                 glEnableVertexAttribArray(a);
                 glVertexAttribDivisor(a, 1);
             }
@@ -854,9 +902,12 @@ struct GlRenderer::Impl {
         glDepthMask(m.zWrite() ? GL_TRUE : GL_FALSE);
     }
 
-    void ApplyLitMaterial(const Material& m) {
-        if (boundMaterial == &m) return;
-        boundMaterial = &m;
+    // Binds a look: the state and uniforms of its first material, which
+    // every other material of the look shares but for the colour.
+    void ApplyLook(uint32_t look) {
+        if (boundLook == look) return;
+        boundLook = look;
+        const Material& m = *looks[look].material;
         ApplyBlendDepth(m);
         switch (m.cullMode()) {
             case 0: glDisable(GL_CULL_FACE); break;
@@ -864,7 +915,6 @@ struct GlRenderer::Impl {
             default: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
         }
         const LitUniforms& lit = currentLit->u;
-        glUniform4f(lit.color, m.color.r, m.color.g, m.color.b, m.color.a);
         if (lit.cutoff >= 0) glUniform1f(lit.cutoff, m.cutoff());
         glUniform3f(lit.emission, m.emission.r, m.emission.g, m.emission.b);
         if (lit.uvst >= 0) glUniform4f(lit.uvst, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
@@ -1008,7 +1058,7 @@ struct GlRenderer::Impl {
         Draw(GL_TRIANGLES, static_cast<GLsizei>(at / (kStreamFloats * sizeof(float))), static_cast<GLsizei>(parts.size() * 6));
         glBindVertexArray(0);
         stats->particles += static_cast<int>(parts.size());
-        boundMaterial = nullptr;
+        boundLook = kNoLook;
     }
 
     // One camera's view: its part of the target cleared, what it sees in draw
@@ -1071,7 +1121,10 @@ struct GlRenderer::Impl {
         const float pixelsPerUnit = cam.orthographic ? halfHeight / std::max(cam.orthographicSize, 1e-6f)
                                                      : halfHeight / std::tan(glm::radians(std::clamp(cam.fieldOfView, 1e-3f, 179.f)) * 0.5f);
         items.clear();
-        cullModes.clear();
+        looks.clear();
+        lookOf.clear();
+        const Material* lastMaterial = nullptr;
+        uint32_t lastLook = 0;
         for (const FrameObject& o : objects) {
             if (!(cam.cullingMask & (1 << o.layer))) continue;
             if (!frustum.Visible(o.bounds)) {
@@ -1110,10 +1163,15 @@ struct GlRenderer::Impl {
                 it.mesh = mesh;
                 it.subMesh = s;
                 it.material = m;
+                if (m != lastMaterial) {
+                    lastMaterial = m;
+                    lastLook = LookIndex(m);
+                }
+                it.look = lastLook;
                 it.queue = m->renderQueue();
                 it.distance = dist;
                 it.lights = m->unlit ? 0 : lights;
-                if (facesKnown && static_cast<size_t>(s) < mesh->gpu.facets.size() && CullsBackFaces(m)) {
+                if (facesKnown && static_cast<size_t>(s) < mesh->gpu.facets.size() && looks[it.look].cull == 2) {
                     const MeshGpu::Facets& f = mesh->gpu.facets[s];
                     if (f.planeCount > 0) {
                         it.facets = FacingPlanes(f, o, camPos, cam.orthographic ? &towardsOrthographicCamera : nullptr);
@@ -1132,6 +1190,7 @@ struct GlRenderer::Impl {
             DrawItem it;
             it.particles = ps;
             it.material = ps->material ? ps->material.get() : defaultParticleMaterial.get();
+            it.look = LookIndex(it.material);
             it.queue = it.material->renderQueue();
             it.distance = glm::dot(b.center - camPos, b.center - camPos);
             items.push_back(it);
@@ -1156,12 +1215,16 @@ struct GlRenderer::Impl {
         return 0;
     }
 
-    bool CullsBackFaces(const Material* m) {
-        for (const auto& [mat, mode] : cullModes)
-            if (mat == m) return mode == 2;
-        const int mode = m->cullMode();
-        cullModes.emplace_back(m, mode);
-        return mode == 2;
+    // The look of `m` in this camera's table, added on first sight.
+    uint32_t LookIndex(const Material* m) {
+        auto [at, added] = lookOf.try_emplace(m, 0);
+        if (!added) return at->second;
+        const Look look = Look::Of(*m);
+        uint32_t i = 0;
+        while (i < looks.size() && !looks[i].SameAs(look)) ++i;
+        if (i == looks.size()) looks.push_back(look);
+        at->second = i;
+        return i;
     }
 
     // Bits over the facet planes that may face the camera (at `camPos`, or
@@ -1194,9 +1257,9 @@ struct GlRenderer::Impl {
             if (a.queue != b.queue) return a.queue < b.queue;
             if (a.queue >= RenderQueue::Transparent) {
                 if (a.distance != b.distance) return a.distance > b.distance;
-                return a.material < b.material;
+                return a.look < b.look;
             }
-            if (a.material != b.material) return a.material < b.material;
+            if (a.look != b.look) return a.look < b.look;
             if (a.mesh != b.mesh) return a.mesh < b.mesh;
             if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
             if (a.lights != b.lights) return a.lights < b.lights;
@@ -1213,7 +1276,7 @@ struct GlRenderer::Impl {
             size_t run = SIZE_MAX;
             if (!items[i].particles) {
                 while (j < items.size() && !items[j].particles && items[j].mesh == items[i].mesh && items[j].subMesh == items[i].subMesh &&
-                       items[j].material == items[i].material && items[j].lights == items[i].lights && items[j].facets == items[i].facets)
+                       items[j].look == items[i].look && items[j].lights == items[i].lights && items[j].facets == items[i].facets)
                     ++j;
                 if (items[i].queue < RenderQueue::Transparent && j - i > kMaxRunInstances) run = kLongGroupRun;
             }
@@ -1245,6 +1308,8 @@ struct GlRenderer::Impl {
                 instanceData.insert(instanceData.end(), mm, mm + 16);
                 const float* nm = &o.normal[0][0];
                 instanceData.insert(instanceData.end(), nm, nm + 9);
+                const Color& c = items[k].material->color;
+                instanceData.insert(instanceData.end(), {c.r, c.g, c.b, c.a});
             }
             instanceCount += b.end - b.begin;
         }
@@ -1286,7 +1351,7 @@ struct GlRenderer::Impl {
             if (!r) continue;
             const MeshGpu::Range& range = *r;
             if (!UseLit(*it.material, it.lights)) continue;
-            ApplyLitMaterial(*it.material);
+            ApplyLook(it.look);
             MeshGpu& g = it.mesh->gpu;
             glBindVertexArray(g.vao);
             // With a base instance, a mesh's instance attributes are pointed
@@ -1299,6 +1364,7 @@ struct GlRenderer::Impl {
                     glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
                 for (int c = 0; c < 3; ++c)
                     glVertexAttribPointer(8 + c, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+                glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 25 * sizeof(float)));
                 g.instanceOffset = base;
             }
             GLsizei n = static_cast<GLsizei>(b.end - b.begin);
@@ -1319,7 +1385,7 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
-        boundMaterial = nullptr;
+        boundLook = kNoLook;
     }
 };
 

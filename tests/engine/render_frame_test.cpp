@@ -167,15 +167,31 @@ TEST_F(RenderFrameTest, RepeatedMeshesShareOneDrawCall) {
     Camera* cam = MakeCamera({0, 10, -30}, kBlue);
     cam->orthographic = true;
     cam->orthographicSize = 20;
+    MakeSun();
     auto shared = Material::Create(kRed);
     for (int i = 0; i < 50; ++i) CreatePrimitive(PrimitiveType::Cube, nullptr, shared)->transform()->SetPosition({(i % 10) * 2.f - 9, 0, (i / 10) * 2.f});
+    // A material that differs only in colour shares the draw, each box
+    // keeping its own colour; one that glows does not.
     auto other = Material::Create(kGreen);
     for (int i = 0; i < 5; ++i) CreatePrimitive(PrimitiveType::Cube, nullptr, other)->transform()->SetPosition({i * 2.f - 4, 3, 0});
-    Render();
-    EXPECT_EQ(rs->Stats().objects, 55);
+    auto glowing = Material::Create(kRed);
+    glowing->emission = Color(0, 0, 0.5f);
+    for (int i = 0; i < 5; ++i) CreatePrimitive(PrimitiveType::Cube, nullptr, glowing)->transform()->SetPosition({i * 2.f - 4, 6, 0});
+    auto frame = Render();
+    EXPECT_EQ(rs->Stats().objects, 60);
     EXPECT_EQ(rs->Stats().batches, 2);
     EXPECT_EQ(rs->Stats().drawCalls, 2);
-    EXPECT_EQ(rs->Stats().triangles, 55 * 10);
+    EXPECT_EQ(rs->Stats().triangles, 60 * 10);
+    auto pixelAt = [&](const Vector3& p) {
+        const Vector3 s = cam->WorldToScreenPoint(p);
+        return frame->GetPixel(static_cast<int>(s.x), height - 1 - static_cast<int>(s.y));
+    };
+    for (int i = 0; i < 5; ++i) {
+        const float x = i * 2.f - 4;
+        EXPECT_TRUE(Near(pixelAt({x + 1, 0, -0.5f}), kRed)) << i << " " << Describe(pixelAt({x + 1, 0, -0.5f}));
+        EXPECT_TRUE(Near(pixelAt({x, 3, -0.5f}), kGreen)) << i << " " << Describe(pixelAt({x, 3, -0.5f}));
+        EXPECT_TRUE(Near(pixelAt({x, 6, -0.5f}), Color(1, 0, 0.5f))) << i << " " << Describe(pixelAt({x, 6, -0.5f}));
+    }
 }
 
 TEST_F(RenderFrameTest, ResizeChangesTheFrameSize) {
