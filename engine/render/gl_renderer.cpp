@@ -37,6 +37,9 @@ constexpr int kStreamFloats = 9;      // position 3, uv 2, colour 4
 // variant is compiled from this source with its own defines, so a pixel runs
 // only what its material uses (no per-pixel branches on uniforms, light loops
 // unrolled). The software rasteriser pays for every instruction per pixel.
+// VERTEX_LIGHT lights each vertex instead, for faces that are the same
+// either way: one normal per triangle, only front faces drawn (no side to
+// turn per pixel), no point light in reach (whose light changes across a face).
 const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -51,6 +54,13 @@ layout(location = 9) in vec3 iN1;
 layout(location = 10) in vec3 iN2;
 layout(location = 11) in vec4 iColor;
 uniform mat4 uViewProj;
+#ifdef VERTEX_LIGHT
+uniform vec3 uAmbient;
+#if DIR_COUNT > 0
+uniform vec3 uDirDir[DIR_COUNT];
+uniform vec3 uDirColor[DIR_COUNT];
+#endif
+#endif
 #ifdef NEED_WORLD
 out vec3 vWorld;
 #endif
@@ -83,6 +93,16 @@ void main() {
 #else
     vColor = iColor;
 #endif
+#ifdef VERTEX_LIGHT
+    vec3 n = mat3(iN0, iN1, iN2) * aNormal;
+    float nl = dot(n, n);
+    n = nl > 1e-10 ? n * inversesqrt(nl) : vec3(0.0, 1.0, 0.0);
+    vec3 light = uAmbient;
+#if DIR_COUNT > 0
+    for (int i = 0; i < DIR_COUNT; ++i) light += uDirColor[i] * max(dot(n, -uDirDir[i]), 0.0);
+#endif
+    vColor.rgb *= light;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -109,7 +129,7 @@ flat in vec4 vColor;
 uniform float uCutoff;
 #endif
 uniform vec3 uEmission;
-#ifndef UNLIT
+#if !defined(UNLIT) && !defined(VERTEX_LIGHT)
 uniform vec3 uAmbient;
 #if DIR_COUNT > 0
 uniform vec3 uDirDir[DIR_COUNT];
@@ -135,7 +155,7 @@ void main() {
     if (c.a < uCutoff) discard;
 #endif
     vec3 rgb = c.rgb;
-#ifndef UNLIT
+#if !defined(UNLIT) && !defined(VERTEX_LIGHT)
     vec3 light = uAmbient;
 #ifdef NEED_NORMAL
     float nl = dot(vNormal, vNormal);
@@ -171,7 +191,7 @@ void main() {
 
 // What a lit variant is compiled for.
 namespace LitKey {
-constexpr uint32_t Texture = 1, VertexColors = 2, Premultiply = 4, Unlit = 8, AlphaTest = 16, Fog = 32;
+constexpr uint32_t Texture = 1, VertexColors = 2, Premultiply = 4, Unlit = 8, AlphaTest = 16, Fog = 32, VertexLight = 64;
 constexpr int DirShift = 8, PointShift = 12;
 }
 
@@ -185,7 +205,9 @@ std::string LitDefines(uint32_t key) {
     if (unlit) d += "#define UNLIT\n";
     if (key & LitKey::AlphaTest) d += "#define ALPHA_TEST\n";
     if (key & LitKey::Fog) d += "#define FOG\n";
-    if (!unlit && (dirs > 0 || points > 0)) d += "#define NEED_NORMAL\n";
+    const bool vertexLight = !unlit && (key & LitKey::VertexLight);
+    if (vertexLight) d += "#define VERTEX_LIGHT\n";
+    if (!unlit && !vertexLight && (dirs > 0 || points > 0)) d += "#define NEED_NORMAL\n";
     if ((!unlit && points > 0) || (key & LitKey::Fog)) d += "#define NEED_WORLD\n";
     d += "#define DIR_COUNT " + std::to_string(unlit ? 0 : dirs) + "\n";
     d += "#define POINT_COUNT " + std::to_string(unlit ? 0 : points) + "\n";
@@ -599,8 +621,10 @@ struct GlRenderer::Impl {
         return &lp;
     }
 
-    uint32_t KeyOf(const Material& m, int pointCount) const {
-        uint32_t k = 0;
+    // `vertexLight`: the mesh's triangles each have one normal and only
+    // their front faces are drawn.
+    uint32_t KeyOf(const Material& m, int pointCount, bool vertexLight) const {
+        uint32_t k = vertexLight && pointCount == 0 && !m.unlit ? LitKey::VertexLight : 0;
         if (m.mainTexture) k |= LitKey::Texture;
         if (m.vertexColors) k |= LitKey::VertexColors;
         if (m.premultiply()) k |= LitKey::Premultiply;
@@ -612,10 +636,10 @@ struct GlRenderer::Impl {
 
     // Binds the material's variant for the point lights in `lights` (bits
     // over the camera's) with the camera's uniforms; false when it cannot be built.
-    bool UseLit(const Material& m, uint8_t lights) {
+    bool UseLit(const Material& m, uint8_t lights, bool vertexLight) {
         if (m.unlit) lights = 0;
         const int pointCount = std::popcount(lights);
-        LitProgram* p = Lit(KeyOf(m, pointCount));
+        LitProgram* p = Lit(KeyOf(m, pointCount, vertexLight));
         if (!p) return false;
         if (p != currentLit) {
             glUseProgram(p->id);
@@ -887,6 +911,14 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         g.uploadedVersion = m->version();
         g.valid = ok && !idx.empty();
+        // As uploaded: a missing normal is the default one.
+        auto normalAt = [&](int i) { return static_cast<size_t>(i) < n.size() ? n[i] : Vector3(0, 1, 0); };
+        g.flatNormals = ok;
+        for (int s = 0; s < m->subMeshCount() && g.flatNormals; ++s) {
+            const auto& tri = m->triangles(s);
+            for (size_t t = 0; t + 2 < tri.size() && g.flatNormals; t += 3)
+                g.flatNormals = normalAt(tri[t]) == normalAt(tri[t + 1]) && normalAt(tri[t]) == normalAt(tri[t + 2]);
+        }
         return g.valid;
     }
 
@@ -1350,7 +1382,7 @@ struct GlRenderer::Impl {
             const MeshGpu::Range* r = RangeOf(b);
             if (!r) continue;
             const MeshGpu::Range& range = *r;
-            if (!UseLit(*it.material, it.lights)) continue;
+            if (!UseLit(*it.material, it.lights, it.mesh->gpu.flatNormals && looks[it.look].cull == 2)) continue;
             ApplyLook(it.look);
             MeshGpu& g = it.mesh->gpu;
             glBindVertexArray(g.vao);

@@ -27,6 +27,7 @@ struct MeshGpu {
     uint64_t generation = 0;
     uint64_t uploadedVersion = 0;
     bool valid = false;   // last upload found the arrays consistent
+    bool flatNormals = false;   // each triangle's three normals are one: lit alike per vertex and per pixel
     size_t instanceOffset = SIZE_MAX;   // where the vertex array's instance attributes point
     struct Range { uint32_t first = 0, count = 0; };
     std::vector<Range> subMeshes;

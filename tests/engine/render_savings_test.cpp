@@ -131,6 +131,54 @@ TEST_F(RenderSavingsTest, LightsOutOfReachAddNothingAndObjectsNearLightsStillSha
     EXPECT_EQ(changedFarSide, 0) << "the lamp sits on the left; nothing on the right is in its reach";
 }
 
+// A mesh whose triangles each have one normal is lit per vertex, which for
+// such faces is the same picture for much less work; a mesh whose normals
+// bend across a triangle keeps its light worked out per pixel.
+TEST_F(RenderSavingsTest, FlatFacesLitPerVertexLookTheSameAndCurvedOnesStayLitPerPixel) {
+    const Vector3 centre(0, 0, 0);
+    Camera* cam = MakeCamera({3, 4, -5}, kBlue, &centre);
+    MakeSun({0.3f, -0.5f, 1}, 0.7f);
+    MakeSun({-0.8f, -0.2f, 0.3f}, 0.5f)->color = Color(1, 0.8f, 0.5f);
+    GameObject* box = Box({0, 0, 0}, Color(0.7f, 0.5f, 0.3f));
+    box->transform()->SetRotation(math::Euler(10, 30, 0));
+    box->transform()->SetLocalScale({2, 0.5f, 1});   // uneven, so the normals' own matrix counts
+    std::vector<Color> perVertex = Pixels();
+    // Drawn with both sides, its faces are lit per pixel.
+    box->GetComponent<MeshRenderer>()->material()->SetInt("_Cull", 0);
+    std::vector<Color> perPixel = Pixels();
+    ASSERT_EQ(perVertex.size(), perPixel.size());
+    int lit = 0, apart = 0;
+    for (size_t i = 0; i < perVertex.size(); ++i) {
+        if (Near(perPixel[i], kBlue, 0.01f)) continue;
+        ++lit;
+        if (!Near(perVertex[i], perPixel[i], 1.5f / 255)) ++apart;
+    }
+    EXPECT_GT(lit, 200);
+    EXPECT_EQ(apart, 0);
+
+    // A quad facing the camera and the light: with its normals bent outwards
+    // at the sides, its middle still faces the light squarely, as a flat one's does.
+    box->SetActive(false);
+    cam->transform()->SetPosition({0, 0, -5});
+    cam->transform()->LookAt(centre);
+    auto quad = [&](float bend) {
+        auto m = std::make_shared<Mesh>();
+        m->SetVertices({{-2, -1, 0}, {2, -1, 0}, {-2, 1, 0}, {2, 1, 0}});
+        const Vector3 left(-std::sin(bend), 0, -std::cos(bend)), right(std::sin(bend), 0, -std::cos(bend));
+        m->SetNormals({left, right, left, right});
+        EXPECT_TRUE(m->SetTriangles({0, 2, 1, 2, 3, 1}));
+        return m;
+    };
+    GameObject* q = CreatePrimitive(PrimitiveType::Quad, nullptr, Material::Create(Color(0.4f, 0.4f, 0.4f)));
+    auto* filter = q->GetComponent<MeshFilter>();
+    filter->sharedMesh = quad(0);
+    const Color flat = Render()->GetPixel(width / 2, height / 2);
+    filter->sharedMesh = quad(glm::radians(60.f));
+    const Color bent = Render()->GetPixel(width / 2, height / 2);
+    EXPECT_FALSE(Near(flat, kBlue)) << Describe(flat);
+    EXPECT_TRUE(Near(bent, flat, 0.02f)) << Describe(bent) << " against " << Describe(flat);
+}
+
 TEST_F(RenderSavingsTest, RoundShapesDrawnSmallUsePlainerMeshes) {
     Camera* cam = MakeCamera({0, 0, -4}, kBlue);
     MakeSun();
