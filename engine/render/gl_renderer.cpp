@@ -939,15 +939,16 @@ struct GlRenderer::Impl {
     void ApplyLook(uint32_t look) {
         if (boundLook == look) return;
         boundLook = look;
-        const Material& m = *looks[look].material;
+        const Look& l = looks[look];
+        const Material& m = *l.material;
         ApplyBlendDepth(m);
-        switch (m.cullMode()) {
+        switch (l.cull) {
             case 0: glDisable(GL_CULL_FACE); break;
             case 1: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
             default: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
         }
         const LitUniforms& lit = currentLit->u;
-        if (lit.cutoff >= 0) glUniform1f(lit.cutoff, m.cutoff());
+        if (lit.cutoff >= 0) glUniform1f(lit.cutoff, l.cutoff);
         glUniform3f(lit.emission, m.emission.r, m.emission.g, m.emission.b);
         if (lit.uvst >= 0) glUniform4f(lit.uvst, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
         glActiveTexture(GL_TEXTURE0);
